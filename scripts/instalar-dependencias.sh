@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need (only what is missing).
+set -euo pipefail
+PACOTES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools
+  libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libgumbo-dev
+  libxlsxwriter-dev libzip-dev libpugixml-dev libhpdf-dev
+  libx11-dev libxtst-dev
+  fonts-noto-color-emoji
+)
+if [ "${1:-}" = "--testes" ]; then
+  PACOTES+=(libgtest-dev libgmock-dev python3 python3-cryptography poppler-utils
+            chromium chromium-driver xvfb xauth)
+fi
+FALTAM=()
+for p in "${PACOTES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || FALTAM+=("$p")
+done
+if [ ${#FALTAM[@]} -gt 0 ]; then
+  echo "Instalando: ${FALTAM[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${FALTAM[@]}"
+fi

@@ -1,0 +1,184 @@
+#include "core/configuracoes.h"
+
+#include "core/caminhos.h"
+#include "core/fernet.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QString>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace arbenta {
+
+namespace {
+std::mutex g_mutex;
+Configuracoes g_config;
+bool g_definida = false;
+
+std::string ler(QSettings& s, const char* chave) {
+    return s.value(QString::fromLatin1(chave)).toString().trimmed().toStdString();
+}
+}  // namespace
+
+std::filesystem::path legado_raiz_padrao() {
+#ifdef _WIN32
+    return std::filesystem::path("C:/Arbenta_SEFAZ");
+#else
+    return caminho_utf8(QDir::homePath().toStdString()) / "Arbenta_SEFAZ";
+#endif
+}
+
+const std::map<std::string, std::string>& hosts_padrao() {
+    static const std::map<std::string, std::string> padrao = {
+        {HOST_NFE, "nfe.sefaz.ba.gov.br"},
+        {HOST_EFISCALIZACAO, "efiscalizacao.sefaz.ba.gov.br"},
+        {HOST_SERVICOS, "servicos.sefaz.ba.gov.br"},
+        {HOST_CADASTRO, "www.sefaz.ba.gov.br"},
+        {HOST_SISTEMASWEB, "sistemasweb.sefaz.ba.gov.br"},
+        {HOST_SITE, "www.sefaz.ba.gov.br"},
+        {HOST_LEGISLACAO, "www.sefaz.ba.gov.br"},
+        {HOST_FEDERAL, "www.gov.br"},
+    };
+    return padrao;
+}
+
+bool host_valido(const std::string& host) {
+    if (host.empty() || host.size() > 255) return false;
+    std::string nome = host;
+    std::string porta;
+    if (nome.front() == '[') {  // IPv6 literal
+        auto fim = nome.find(']');
+        if (fim == std::string::npos) return false;
+        for (size_t i = 1; i < fim; ++i) {
+            char c = nome[i];
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')) return false;
+        }
+        if (fim + 1 < nome.size()) {
+            if (nome[fim + 1] != ':') return false;
+            porta = nome.substr(fim + 2);
+            if (porta.empty()) return false;
+        }
+        nome = nome.substr(1, fim - 1);
+        if (nome.empty()) return false;
+    } else {
+        auto dois = nome.find(':');
+        if (dois != std::string::npos) {
+            porta = nome.substr(dois + 1);
+            nome = nome.substr(0, dois);
+            if (porta.empty()) return false;
+        }
+        if (nome.empty() || nome.front() == '.' || nome.front() == '-') return false;
+        for (char c : nome) {
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return false;
+        }
+    }
+    if (porta.size() > 5) return false;
+    for (char c : porta) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    if (!porta.empty() && std::stoi(porta) > 65535) return false;
+    return true;
+}
+
+bool host_loopback(const std::string& host) {
+    std::string nome = host;
+    if (!nome.empty() && nome.front() == '[') {
+        nome = nome.substr(0, nome.find(']') + 1);
+        return nome == "[::1]";
+    }
+    nome = nome.substr(0, nome.find(':'));
+    for (auto& c : nome) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return nome == "127.0.0.1" || nome == "localhost";
+}
+
+std::string montar_url(const std::string& host, const std::string& caminho) {
+    return (host_loopback(host) ? "http://" : "https://") + host + caminho;
+}
+
+std::string montar_url_http(const std::string& host, const std::string& caminho) {
+    return "http://" + host + caminho;
+}
+
+std::string Configuracoes::host(const std::string& papel) const {
+    if (auto it = hosts.find(papel); it != hosts.end() && host_valido(it->second)) return it->second;
+    if (auto it = hosts_padrao().find(papel); it != hosts_padrao().end()) return it->second;
+    return {};
+}
+
+void restringir_ao_usuario(const std::filesystem::path& arquivo) {
+    std::error_code ec;
+#ifndef _WIN32
+    std::filesystem::permissions(arquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+#else
+    (void)arquivo;
+#endif
+}
+
+Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
+    Configuracoes c;
+    c.legado_raiz = legado_raiz_padrao();
+    c.hosts = hosts_padrao();
+
+    const QString nome = QString::fromStdString(utf8_caminho(arquivo));
+    QSettings s(nome, QSettings::IniFormat);
+
+    const bool tem_chave = s.contains(QStringLiteral("store/key"));
+    if (tem_chave) {
+        c.chave_loja = ler(s, "store/key");
+        c.chave_loja_valida = fernet::chave_valida(c.chave_loja);
+    } else {
+        c.chave_loja = fernet::gerar_chave();
+        c.chave_loja_valida = true;
+        c.chave_loja_gerada = true;
+        std::filesystem::create_directories(arquivo.parent_path());
+        s.setValue(QStringLiteral("store/key"), QString::fromStdString(c.chave_loja));
+        s.sync();
+        if (s.status() != QSettings::NoError) {
+            throw std::runtime_error("não foi possível gravar a chave em " + utf8_caminho(arquivo));
+        }
+        restringir_ao_usuario(arquivo);
+    }
+
+    c.legado_material_1 = s.value(QStringLiteral("legacy/key_material_1")).toString().toStdString();
+    c.legado_material_2 = s.value(QStringLiteral("legacy/key_material_2")).toString().toStdString();
+    if (auto raiz = ler(s, "legacy/root"); !raiz.empty()) c.legado_raiz = caminho_utf8(raiz);
+
+    c.suporte_email = ler(s, "support/email");
+    c.suporte_telefone = ler(s, "support/phone");
+
+    for (const auto& [papel, padrao] : hosts_padrao()) {
+        const std::string chave = "hosts/" + papel;
+        if (!s.contains(QString::fromStdString(chave))) continue;
+        std::string valor = ler(s, chave.c_str());
+        if (host_valido(valor)) {
+            c.hosts[papel] = valor;
+        } else {
+            c.avisos.push_back("Configuração [hosts] " + papel + " inválida; usando " + padrao);
+        }
+    }
+
+    c.navegador_chrome = ler(s, "browser/chrome");
+    c.navegador_chromedriver = ler(s, "browser/chromedriver");
+    return c;
+}
+
+const Configuracoes& configuracoes() {
+    std::lock_guard lock(g_mutex);
+    if (!g_definida) {
+        g_config.legado_raiz = legado_raiz_padrao();
+        g_config.hosts = hosts_padrao();
+        g_definida = true;
+    }
+    return g_config;
+}
+
+void definir_configuracoes(const Configuracoes& c) {
+    std::lock_guard lock(g_mutex);
+    g_config = c;
+    g_definida = true;
+}
+
+}  // namespace arbenta

@@ -1,0 +1,74 @@
+#pragma once
+// Settings of the installation: Config/arbenta.ini under BASE_DIR, read once at start.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace arbenta {
+
+// Host roles of the state portals and the federal page.
+inline constexpr const char* HOST_NFE = "nfe";
+inline constexpr const char* HOST_EFISCALIZACAO = "efiscalizacao";
+inline constexpr const char* HOST_SERVICOS = "servicos";
+inline constexpr const char* HOST_CADASTRO = "cadastro";
+inline constexpr const char* HOST_SISTEMASWEB = "sistemasweb";
+inline constexpr const char* HOST_SITE = "site";
+inline constexpr const char* HOST_LEGISLACAO = "legislacao";
+inline constexpr const char* HOST_FEDERAL = "federal";
+
+struct Configuracoes {
+    // [store] key: the Fernet key of the company store. Never printed or logged.
+    std::string chave_loja;
+    // False when [store] key is present but is not a valid Fernet key: nothing is loaded
+    // and every save is refused.
+    bool chave_loja_valida = false;
+    // True when start-up drew a fresh key because the setting was absent.
+    bool chave_loja_gerada = false;
+    // [legacy] key_material_1 / key_material_2 (empty: not set, skipped).
+    std::string legado_material_1;
+    std::string legado_material_2;
+    // [legacy] root.
+    std::filesystem::path legado_raiz;
+    // [support] email / phone (empty when unset).
+    std::string suporte_email;
+    std::string suporte_telefone;
+    // [hosts] role -> bare host name (with an optional port).
+    std::map<std::string, std::string> hosts;
+    // [browser] chrome / chromedriver (empty: the platform's usual places).
+    std::string navegador_chrome;
+    std::string navegador_chromedriver;
+    // Problems found while reading (invalid host values etc.), one line each, no secrets.
+    std::vector<std::string> avisos;
+
+    // The host of a role; the default when unset or invalid.
+    std::string host(const std::string& papel) const;
+};
+
+// Default values.
+std::filesystem::path legado_raiz_padrao();
+const std::map<std::string, std::string>& hosts_padrao();
+
+// True for a bare host name with an optional ":port" ("nfe.sefaz.ba.gov.br", "127.0.0.1:8080",
+// "[::1]:99"): no scheme, path, query, user part or blanks.
+bool host_valido(const std::string& host);
+// True for 127.0.0.1, localhost and [::1] (with or without a port).
+bool host_loopback(const std::string& host);
+// "https://" + host + caminho; "http://" for a loopback host (no certificate exists for it).
+// caminho must start with "/".
+std::string montar_url(const std::string& host, const std::string& caminho);
+// The same with an explicit scheme (the one plain-HTTP page keeps its own).
+std::string montar_url_http(const std::string& host, const std::string& caminho);
+
+// Reads the settings file. When [store] key is absent, draws a fresh key and writes it into
+// the file (readable by the user only). Throws std::runtime_error when that write fails.
+Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo);
+
+// The settings of this run: what carregar_configuracoes read at start, or defaults.
+const Configuracoes& configuracoes();
+void definir_configuracoes(const Configuracoes& c);
+
+// Restricts a file to its owner (POSIX 0600; on Windows the user's profile ACLs apply).
+void restringir_ao_usuario(const std::filesystem::path& arquivo);
+
+}  // namespace arbenta

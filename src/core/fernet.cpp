@@ -1,0 +1,201 @@
+#include "core/fernet.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <memory>
+
+namespace arbenta::fernet {
+
+namespace {
+
+constexpr char ALFABETO[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+int valor_b64(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '-') return 62;
+    if (c == '_') return 63;
+    return -1;
+}
+
+struct ChaveFernet {
+    std::string assinatura;   // 16 bytes
+    std::string cifra;        // 16 bytes
+};
+
+ChaveFernet separar_chave(const std::string& chave) {
+    std::string bytes;
+    try {
+        bytes = base64url_decodificar(chave);
+    } catch (const ErroFernet&) {
+        throw ErroFernet("chave Fernet inválida");
+    }
+    if (bytes.size() != 32) throw ErroFernet("chave Fernet inválida");
+    return {bytes.substr(0, 16), bytes.substr(16, 16)};
+}
+
+std::string hmac_sha256(const std::string& chave, const std::string& dados) {
+    unsigned char saida[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (!HMAC(EVP_sha256(), chave.data(), static_cast<int>(chave.size()),
+              reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), saida, &tamanho)) {
+        throw ErroFernet("falha no HMAC");
+    }
+    return std::string(reinterpret_cast<char*>(saida), tamanho);
+}
+
+using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+std::string aes_cbc(bool cifrar, const std::string& chave, const unsigned char* iv, const std::string& entrada) {
+    CtxPtr ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx) throw ErroFernet("falha ao iniciar AES");
+    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                          reinterpret_cast<const unsigned char*>(chave.data()), iv, cifrar ? 1 : 0) != 1) {
+        throw ErroFernet("falha ao iniciar AES");
+    }
+    std::string saida(entrada.size() + 32, '\0');
+    int n1 = 0;
+    int n2 = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()), &n1,
+                         reinterpret_cast<const unsigned char*>(entrada.data()), static_cast<int>(entrada.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(saida.data()) + n1, &n2) != 1) {
+        throw ErroFernet("token inválido");
+    }
+    saida.resize(static_cast<size_t>(n1 + n2));
+    return saida;
+}
+
+}  // namespace
+
+std::string base64url_codificar(const std::string& bytes) {
+    std::string saida;
+    saida.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
+        saida += ALFABETO[(v >> 18) & 63];
+        saida += ALFABETO[(v >> 12) & 63];
+        saida += ALFABETO[(v >> 6) & 63];
+        saida += ALFABETO[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        unsigned v = b[i] << 16;
+        saida += ALFABETO[(v >> 18) & 63];
+        saida += ALFABETO[(v >> 12) & 63];
+        saida += "==";
+    } else if (i + 2 == bytes.size()) {
+        unsigned v = (b[i] << 16) | (b[i + 1] << 8);
+        saida += ALFABETO[(v >> 18) & 63];
+        saida += ALFABETO[(v >> 12) & 63];
+        saida += ALFABETO[(v >> 6) & 63];
+        saida += '=';
+    }
+    return saida;
+}
+
+std::string base64url_decodificar(const std::string& texto) {
+    if (texto.size() % 4 != 0) throw ErroFernet("Base64 inválido");
+    std::string saida;
+    saida.reserve(texto.size() / 4 * 3);
+    for (size_t i = 0; i < texto.size(); i += 4) {
+        int v[4];
+        int preenchimento = 0;
+        for (int j = 0; j < 4; ++j) {
+            unsigned char c = static_cast<unsigned char>(texto[i + static_cast<size_t>(j)]);
+            if (c == '=') {
+                if (i + 4 != texto.size() || j < 2) throw ErroFernet("Base64 inválido");
+                v[j] = 0;
+                ++preenchimento;
+            } else {
+                if (preenchimento) throw ErroFernet("Base64 inválido");
+                v[j] = valor_b64(c);
+                if (v[j] < 0) throw ErroFernet("Base64 inválido");
+            }
+        }
+        unsigned n = (static_cast<unsigned>(v[0]) << 18) | (static_cast<unsigned>(v[1]) << 12) |
+                     (static_cast<unsigned>(v[2]) << 6) | static_cast<unsigned>(v[3]);
+        saida += static_cast<char>((n >> 16) & 0xFF);
+        if (preenchimento < 2) saida += static_cast<char>((n >> 8) & 0xFF);
+        if (preenchimento < 1) saida += static_cast<char>(n & 0xFF);
+    }
+    return saida;
+}
+
+std::string gerar_chave() {
+    std::string bytes(32, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), 32) != 1) {
+        throw ErroFernet("falha na fonte aleatória");
+    }
+    auto chave = base64url_codificar(bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return chave;
+}
+
+bool chave_valida(const std::string& chave) {
+    if (chave.size() != 44) return false;
+    try {
+        return base64url_decodificar(chave).size() == 32;
+    } catch (const ErroFernet&) {
+        return false;
+    }
+}
+
+std::string chave_de_bytes(const std::string& trinta_e_dois_bytes) {
+    return base64url_codificar(trinta_e_dois_bytes);
+}
+
+std::string criptografar(const std::string& chave, const std::string& texto, std::optional<std::uint64_t> tempo,
+                         std::optional<std::array<unsigned char, 16>> iv) {
+    const ChaveFernet k = separar_chave(chave);
+    std::array<unsigned char, 16> vetor{};
+    if (iv) {
+        vetor = *iv;
+    } else if (RAND_bytes(vetor.data(), 16) != 1) {
+        throw ErroFernet("falha na fonte aleatória");
+    }
+    const std::uint64_t t = tempo ? *tempo
+                                  : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                                   .count());
+    std::string corpo;
+    corpo += static_cast<char>(0x80);
+    for (int i = 7; i >= 0; --i) corpo += static_cast<char>((t >> (8 * i)) & 0xFF);
+    corpo.append(reinterpret_cast<const char*>(vetor.data()), 16);
+    corpo += aes_cbc(true, k.cifra, vetor.data(), texto);
+    corpo += hmac_sha256(k.assinatura, corpo);
+    return base64url_codificar(corpo);
+}
+
+std::string descriptografar(const std::string& chave, const std::string& token) {
+    const ChaveFernet k = separar_chave(chave);
+    std::string limpo;
+    limpo.reserve(token.size());
+    for (char c : token) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') limpo += c;
+    }
+    std::string bytes;
+    try {
+        bytes = base64url_decodificar(limpo);
+    } catch (const ErroFernet&) {
+        throw ErroFernet("token inválido");
+    }
+    // version(1) + time(8) + iv(16) + at least one block(16) + hmac(32)
+    if (bytes.size() < 1 + 8 + 16 + 16 + 32 || static_cast<unsigned char>(bytes[0]) != 0x80 ||
+        (bytes.size() - 1 - 8 - 16 - 32) % 16 != 0) {
+        throw ErroFernet("token inválido");
+    }
+    const std::string assinado = bytes.substr(0, bytes.size() - 32);
+    const std::string mac = bytes.substr(bytes.size() - 32);
+    const std::string esperado = hmac_sha256(k.assinatura, assinado);
+    if (CRYPTO_memcmp(mac.data(), esperado.data(), 32) != 0) throw ErroFernet("token inválido");
+    const auto* iv = reinterpret_cast<const unsigned char*>(bytes.data() + 9);
+    return aes_cbc(false, k.cifra, iv, bytes.substr(25, bytes.size() - 25 - 32));
+}
+
+}  // namespace arbenta::fernet

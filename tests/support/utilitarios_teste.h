@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by the tests: a fresh temporary folder, file I/O, running a command.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace arbenta::teste {
+
+// A temporary folder removed when the object goes away.
+class PastaTemporaria {
+public:
+    PastaTemporaria();
+    ~PastaTemporaria();
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+    const std::filesystem::path& caminho() const { return caminho_; }
+    std::filesystem::path operator/(const std::string& nome) const { return caminho_ / std::filesystem::u8path(nome); }
+
+private:
+    std::filesystem::path caminho_;
+};
+
+std::string ler_arquivo(const std::filesystem::path& caminho);
+void escrever_arquivo(const std::filesystem::path& caminho, const std::string& bytes);
+
+// Runs a program with arguments (no shell), returns its exit code and its standard output.
+struct ResultadoComando {
+    int codigo = -1;
+    std::string saida;
+};
+ResultadoComando executar(const std::string& programa, const std::vector<std::string>& argumentos,
+                          const std::string& entrada = {});
+
+// True when a program is found on PATH.
+bool programa_existe(const std::string& programa);
+
+// A Python 3 that has the "cryptography" package (Debian's first), or "" when none has it.
+std::string python_com_cryptography();
+
+}  // namespace arbenta::teste
