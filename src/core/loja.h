@@ -1,0 +1,59 @@
+#pragma once
+// The company store "empresas.enc": one Fernet token over the JSON array of the register, and
+// its rolling copies in BACKUP_DIR.
+#include "core/empresa.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace arbenta::loja {
+
+class ErroLoja : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The plaintext of the store: what json.dumps(lista, indent=4, ensure_ascii=False) writes
+// (UTF-8, four blanks, no BOM, no final newline; "[]" for an empty list).
+std::string serializar(const ListaEmpresas& lista);
+
+// Parses JSON text without ever quoting it in the error (the text may hold passwords):
+// throws ErroLoja("JSON inválido na posição N").
+nlohmann::ordered_json analisar_json(const std::string& texto);
+
+// Decrypts a store token and parses it. Throws ErroLoja / fernet::ErroFernet. The result may
+// be any JSON value.
+nlohmann::ordered_json abrir_token(const std::string& bytes_token, const std::string& chave);
+
+// True when the file opens under the key as a JSON array (the check of a restore).
+bool arquivo_e_loja_valida(const std::filesystem::path& arquivo, const std::string& chave);
+
+// Loads the store file: the array's elements as stored, or an empty list when the file is
+// missing, unreadable or holds no array. Prints the console lines; never throws.
+ListaEmpresas carregar_empresas(const std::filesystem::path& arquivo, const std::string& chave);
+
+// Encrypts the list and writes it atomically (temporary file in the same folder, then rename).
+// Before the first write over a store that does not open under the key, keeps a byte copy of it
+// in pasta_backups as "empresas_ilegivel_<stamp>.enc". Throws on failure (text without secrets).
+void gravar_empresas(const std::filesystem::path& arquivo, const std::string& chave, const ListaEmpresas& lista,
+                     const std::filesystem::path& pasta_backups);
+
+// Writes bytes to a file atomically. Throws ErroLoja.
+void gravar_atomico(const std::filesystem::path& arquivo, const std::string& bytes);
+
+// Copies a file byte for byte. With manter_tempo the copy gets the source's modification time,
+// otherwise the current time; the time is set explicitly on every platform. Throws ErroLoja.
+void copiar_arquivo(const std::filesystem::path& origem, const std::filesystem::path& destino, bool manter_tempo);
+
+// The local time as "%Y%m%d_%H%M%S".
+std::string carimbo_agora();
+
+// Rolling copy before a save: "empresas_backup_<stamp>.json" in pasta_backups, keeping the
+// newest ten by name. Returns the new copy's path, or nothing when the store is missing or the
+// copy failed (silently).
+std::optional<std::filesystem::path> criar_backup_automatico(const std::filesystem::path& arquivo_loja,
+                                                             const std::filesystem::path& pasta_backups);
+
+}  // namespace arbenta::loja
