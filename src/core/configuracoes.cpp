@@ -162,6 +162,7 @@ Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
 
     c.navegador_chrome = ler(s, "browser/chrome");
     c.navegador_chromedriver = ler(s, "browser/chromedriver");
+    if (auto h = ler(s, "browser/driver_host"); host_valido(h)) c.navegador_host_drivers = h;
     return c;
 }
 

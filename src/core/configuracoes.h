@@ -38,6 +38,8 @@ struct Configuracoes {
     // [browser] chrome / chromedriver (empty: the platform's usual places).
     std::string navegador_chrome;
     std::string navegador_chromedriver;
+    // [browser] driver_host: host of the browser maker's driver distribution (Windows only).
+    std::string navegador_host_drivers = "storage.googleapis.com";
     // Problems found while reading (invalid host values etc.), one line each, no secrets.
     std::vector<std::string> avisos;
 
