@@ -1,1 +1,55 @@
-int main() { return 0; }
+// Entry point: settings, dark theme, the main window, the event loop.
+#include "core/caminhos.h"
+#include "core/config.h"
+#include "core/configuracoes.h"
+#include "gui/arbenta_app.h"
+#include "gui/comum/dialogos.h"
+#include "gui/comum/tema.h"
+#include "platform/encerramento.h"
+#include "platform/gerenciador_arquivos.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <iostream>
+
+using namespace arbenta;
+
+int main(int argc, char** argv) {
+    QApplication aplicacao(argc, argv);
+    // A message box closed while the window is hidden must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    gui::aplicar_tema_escuro(aplicacao);
+
+    config::definir_base_dir(caminho_utf8(QCoreApplication::applicationDirPath().toStdString()));
+    try {
+        Configuracoes c = carregar_configuracoes(config::FILE_CONFIGURACOES());
+        for (const auto& aviso : c.avisos) std::cout << "ℹ " << aviso << std::endl;
+        definir_configuracoes(c);
+        config::criar_diretorios();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"),
+                              QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
+                                  .arg(QString::fromStdString(utf8_caminho(config::BASE_DIR())),
+                                       QString::fromStdString(e.what())));
+        return 1;
+    }
+
+    auto dialogos = gui::criar_dialogos_qt();
+    auto arquivos = plataforma::criar_gerenciador_arquivos();
+    gui::ServicosApp servicos;
+    servicos.dialogos = dialogos.get();
+    servicos.arquivos = arquivos.get();
+    servicos.pasta_dados = QCoreApplication::applicationDirPath();
+
+    auto* janela = new gui::ArbentaApp(servicos);
+    janela->show();
+    if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon) {
+        QTimer::singleShot(100, janela, [janela] { janela->minimizar_para_tray(); });
+    }
+    const int codigo = QApplication::exec();
+    // Workers do not keep the program alive: flags are cleared, browsers the program started
+    // are ended, and the process exits without waiting on a blocked worker.
+    plataforma::encerrar_processo(codigo);
+}

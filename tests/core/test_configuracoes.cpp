@@ -1,0 +1,68 @@
+#include "core/configuracoes.h"
+#include "core/fernet.h"
+
+#include "utilitarios_teste.h"
+
+#include <gtest/gtest.h>
+
+using namespace arbenta;
+
+TEST(Configuracoes, ChaveNovaGravadaSoParaOUsuario) {
+    teste::PastaTemporaria tmp;
+    const auto ini = tmp / "Config" / "arbenta.ini";
+    const Configuracoes c = carregar_configuracoes(ini);
+    EXPECT_TRUE(c.chave_loja_gerada);
+    EXPECT_TRUE(c.chave_loja_valida);
+    EXPECT_TRUE(fernet::chave_valida(c.chave_loja));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(ini).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    const Configuracoes de_novo = carregar_configuracoes(ini);
+    EXPECT_FALSE(de_novo.chave_loja_gerada);
+    EXPECT_EQ(de_novo.chave_loja, c.chave_loja);
+    EXPECT_EQ(de_novo.host(HOST_NFE), "nfe.sefaz.ba.gov.br");
+#ifndef _WIN32
+    EXPECT_TRUE(c.legado_raiz.is_absolute());
+    EXPECT_EQ(c.legado_raiz.filename(), "Arbenta_SEFAZ");
+#endif
+}
+
+TEST(Configuracoes, ValoresLidosEHostsValidados) {
+    teste::PastaTemporaria tmp;
+    const auto ini = tmp / "arbenta.ini";
+    teste::escrever_arquivo(ini,
+                            "[store]\nkey=nao-e-chave\n[legacy]\nroot=/srv/antigo\nkey_material_1=abc\n"
+                            "[support]\nemail=suporte@exemplo.com.br\nphone=(71) 3000-0000\n"
+                            "[hosts]\nnfe=127.0.0.1:8123\nefiscalizacao=https://mau.exemplo/x\nservicos=a@b\n"
+                            "[browser]\nchrome=/opt/chrome\n");
+    const Configuracoes c = carregar_configuracoes(ini);
+    EXPECT_FALSE(c.chave_loja_valida);
+    EXPECT_FALSE(c.chave_loja_gerada);
+    EXPECT_EQ(teste::ler_arquivo(ini).find("nao-e-chave") != std::string::npos, true) << "arquivo intacto";
+    EXPECT_EQ(c.legado_raiz, std::filesystem::path("/srv/antigo"));
+    EXPECT_EQ(c.legado_material_1, "abc");
+    EXPECT_EQ(c.legado_material_2, "");
+    EXPECT_EQ(c.suporte_email, "suporte@exemplo.com.br");
+    EXPECT_EQ(c.suporte_telefone, "(71) 3000-0000");
+    EXPECT_EQ(c.host(HOST_NFE), "127.0.0.1:8123");
+    EXPECT_EQ(c.host(HOST_EFISCALIZACAO), "efiscalizacao.sefaz.ba.gov.br");
+    EXPECT_EQ(c.host(HOST_SERVICOS), "servicos.sefaz.ba.gov.br");
+    EXPECT_EQ(c.avisos.size(), 2u);
+    EXPECT_EQ(c.navegador_chrome, "/opt/chrome");
+}
+
+TEST(Configuracoes, HostsEUrls) {
+    struct Caso {
+        const char* host;
+        bool valido;
+    } casos[] = {{"nfe.sefaz.ba.gov.br", true}, {"127.0.0.1:8080", true}, {"[::1]:9000", true}, {"localhost", true},
+                 {"", false}, {"http://x", false}, {"x/y", false}, {"a@b", false}, {"a b", false},
+                 {"x:", false}, {"x:99999", false}, {"x?y", false}, {"[::1", false}};
+    for (const auto& c : casos) EXPECT_EQ(host_valido(c.host), c.valido) << c.host;
+    EXPECT_EQ(montar_url("nfe.sefaz.ba.gov.br", "/a"), "https://nfe.sefaz.ba.gov.br/a");
+    EXPECT_EQ(montar_url("127.0.0.1:8080", "/a"), "http://127.0.0.1:8080/a");
+    EXPECT_EQ(montar_url("LocalHost:1", "/a"), "http://LocalHost:1/a");
+    EXPECT_EQ(montar_url("[::1]:2", "/a"), "http://[::1]:2/a");
+    EXPECT_EQ(montar_url("127.0.0.1.exemplo.com", "/a"), "https://127.0.0.1.exemplo.com/a");
+}

@@ -1,0 +1,137 @@
+#include "ambiente_app.h"
+#include "gui/comum/bandeja.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace arbenta;
+using teste::AmbienteApp;
+using teste::processar_eventos;
+
+TEST(ArbentaApp, JanelaEAbasEmOrdem) {
+    AmbienteApp amb;
+    auto& app = amb.iniciar();
+    EXPECT_EQ(app.windowTitle(), QStringLiteral("Arbenta Fiscal - SEFAZ/BA (Multi-Empresa)"));
+    EXPECT_EQ(app.size(), QSize(1150, 850));
+    const QStringList esperadas = {"Empresas", "SEFAZ (NFe)", "MDF-e", "CT-e", "e-Fiscalização",
+                                   "Proc. CSV", "Utilitários", "Backup", "Suporte", "Sobre"};
+    ASSERT_EQ(app.tabview->count(), esperadas.size());
+    for (int i = 0; i < esperadas.size(); ++i) EXPECT_EQ(app.tabview->tabText(i), esperadas[i]);
+    EXPECT_EQ(app.tabview->currentIndex(), 0);
+    ASSERT_EQ(amb.bandeja->notificacoes.size(), 1u);
+    EXPECT_EQ(amb.bandeja->notificacoes[0].first, QStringLiteral("Sistema Iniciado"));
+    EXPECT_EQ(amb.bandeja->notificacoes[0].second, QStringLiteral("O Arbenta SEFAZ está pronto para uso."));
+    EXPECT_TRUE(amb.dialogos.vistas.empty()) << "loja ausente: nenhuma caixa";
+    EXPECT_TRUE(app.lista_empresas.empty());
+}
+
+TEST(ArbentaApp, FecharEscondeNaBandejaEMostrarRestaura) {
+    AmbienteApp amb;
+    auto& app = amb.iniciar();
+    app.show();
+    app.close();
+    EXPECT_FALSE(app.isVisible());
+    ASSERT_EQ(amb.bandeja->notificacoes.size(), 2u);
+    EXPECT_EQ(amb.bandeja->notificacoes[1].first, QStringLiteral("Arbenta SEFAZ"));
+    EXPECT_EQ(amb.bandeja->notificacoes[1].second,
+              QStringLiteral("O sistema continua rodando em segundo plano.\nClique no ícone para restaurar."));
+    amb.acoes_bandeja.mostrar_janela();
+    processar_eventos();
+    EXPECT_TRUE(app.isVisible());
+    EXPECT_FALSE(app.windowState() & Qt::WindowMinimized);
+}
+
+TEST(ArbentaApp, FecharSistemaPerguntaAntes) {
+    AmbienteApp amb;
+    auto& app = amb.iniciar();
+    app.show();
+    amb.dialogos.respostas = {false};
+    amb.acoes_bandeja.fechar_sistema_tray();
+    processar_eventos();
+    ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+    EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Confirmar"));
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Deseja realmente fechar o sistema?"));
+    EXPECT_TRUE(app.isVisible()) << "'não' deixa tudo como estava";
+    EXPECT_FALSE(amb.bandeja->parada);
+
+    amb.dialogos.respostas = {true};
+    amb.acoes_bandeja.fechar_sistema_tray();
+    processar_eventos();
+    EXPECT_TRUE(amb.bandeja->parada);
+    EXPECT_FALSE(app.isVisible());
+}
+
+TEST(ArbentaApp, SemBandejaFecharPerguntaEmVezDeEsconder) {
+    AmbienteApp amb;
+    testing::internal::CaptureStdout();
+    auto& app = amb.iniciar(false);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Erro ao criar tray icon: sem bandeja"), std::string::npos);
+    EXPECT_EQ(app.tray_icon, nullptr);
+    app.show();
+    amb.dialogos.respostas = {false};
+    app.close();
+    EXPECT_TRUE(app.isVisible()) << "sem bandeja a janela não some";
+    ASSERT_EQ(amb.dialogos.de_tipo("sim_nao").size(), 1u);
+    amb.dialogos.respostas = {true};
+    app.close();
+    EXPECT_FALSE(app.isVisible());
+}
+
+TEST(ArbentaApp, ArgumentoMinimizadoSoComoPrimeiro) {
+    using gui::argumentos_pedem_minimizar;
+    EXPECT_TRUE(argumentos_pedem_minimizar({"arbenta", "--minimized"}));
+    EXPECT_TRUE(argumentos_pedem_minimizar({"arbenta", "--minimized", "x"}));
+    EXPECT_FALSE(argumentos_pedem_minimizar({"arbenta", "x", "--minimized"}));
+    EXPECT_FALSE(argumentos_pedem_minimizar({"arbenta", "--minimized=1"}));
+    EXPECT_FALSE(argumentos_pedem_minimizar({"arbenta"}));
+}
+
+TEST(ArbentaApp, ImagemDesenhadaDaBandeja) {
+    AmbienteApp amb;
+    amb.iniciar();
+    const QImage& img = amb.imagem_bandeja;  // no logo.ico in the data folder
+    ASSERT_EQ(img.size(), QSize(64, 64));
+    EXPECT_EQ(img.pixelColor(2, 2), QColor("#2c3e50"));
+    EXPECT_EQ(img.pixelColor(32, 12), QColor("#3498db"));
+    EXPECT_EQ(img.pixelColor(60, 32), QColor("#2c3e50"));
+    int brancos = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 20; x < 44; ++x)
+            if (img.pixelColor(x, y).lightness() > 200) ++brancos;
+    EXPECT_GT(brancos, 5) << "o texto QV em branco";
+}
+
+TEST(ArbentaApp, CarregaESalvaALoja) {
+    AmbienteApp amb;
+    amb.gravar_loja({nova_empresa("Beta", "", "", "u", "s"), nova_empresa("Alfa", "1", "", "u2", "s2")});
+    testing::internal::CaptureStdout();
+    auto& app = amb.iniciar();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("✓ Empresas carregadas com segurança: 2"), std::string::npos);
+    ASSERT_EQ(app.lista_empresas.size(), 2u);
+    app.lista_empresas.pop_back();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(app.salvar_empresas_json());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("✓ Empresas salvas com segurança: 1"), std::string::npos);
+    EXPECT_EQ(app.carregar_empresas().size(), 1u);
+    int copias = 0;
+    for (const auto& e : std::filesystem::directory_iterator(config::BACKUP_DIR()))
+        if (e.path().filename().string().rfind("empresas_backup_", 0) == 0) ++copias;
+    EXPECT_EQ(copias, 1);
+}
+
+TEST(ArbentaApp, ChaveInvalidaNaoCarregaNemSalva) {
+    AmbienteApp amb;
+    amb.gravar_loja({nova_empresa("Beta", "", "", "u", "s")});
+    const std::string antes = teste::ler_arquivo(config::FILE_EMPRESAS());
+    amb.configuracao.chave_loja = "invalida";
+    amb.configuracao.chave_loja_valida = false;
+    auto& app = amb.iniciar();
+    processar_eventos();
+    EXPECT_TRUE(app.lista_empresas.empty());
+    ASSERT_EQ(amb.dialogos.de_tipo("erro").size(), 1u);
+    app.lista_empresas.push_back(nova_empresa("Nova", "", "", "u", "s"));
+    EXPECT_FALSE(app.salvar_empresas_json());
+    EXPECT_EQ(teste::ler_arquivo(config::FILE_EMPRESAS()), antes);
+    EXPECT_EQ(amb.dialogos.vistas.back().texto.indexOf("invalida"), -1) << "a chave nunca aparece";
+}
