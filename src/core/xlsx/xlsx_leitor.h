@@ -1,6 +1,11 @@
 #pragma once
 // Reads XLSX/XLSM workbooks: every cell of every sheet as text (shared strings, inline strings,
 // numbers as written in the file, booleans, and the cached value of formula cells).
+//
+// The workbook is read into memory and every part is looked up inside the archive only; no name
+// from the archive ever reaches the filesystem. Anything that is not a readable workbook
+// (damaged zip, missing parts, malformed XML, an entry larger than the size cap) throws ErroXlsx.
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,13 +26,24 @@ struct Celula {
 
 struct Planilha {
     std::string nome;
-    std::vector<Celula> celulas;  // in the file's order (row by row)
+    std::vector<Celula> celulas;  // in the file's order (row by row); cells without text are left out
 
     // The sheet as a dense grid of rows, missing cells as "" (rows up to the last used one).
+    // Each row is as long as its own last used cell, so rows may differ in length.
     std::vector<std::vector<std::string>> como_grade() const;
 };
 
+// Cap on the unpacked size of any one entry of the archive (guards against zip bombs).
+inline constexpr std::size_t LIMITE_ENTRADA_PADRAO = std::size_t{512} * 1024 * 1024;
+
 // All sheets in workbook order. Throws ErroXlsx when the file is not a readable workbook.
 std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo);
+
+// The same, with another cap per entry (bytes).
+std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::size_t limite_entrada);
+
+// "AB12" -> row 11, column 27 (0-based). False when the text is not a cell reference within the
+// sheet limits (XFD1048576).
+bool converter_referencia(const std::string& referencia, int& linha, int& coluna);
 
 }  // namespace arbenta::xlsx

@@ -1,0 +1,275 @@
+// The XLSX reader: workbooks written by libxlsxwriter, hand-made archives for what that library
+// never writes, and damaged input.
+#include "core/caminhos.h"
+#include "core/xlsx/xlsx_leitor.h"
+#include "utilitarios_teste.h"
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+using arbenta::teste::PastaTemporaria;
+using namespace arbenta::xlsx;
+
+namespace {
+
+using Grade = std::vector<std::vector<std::string>>;
+
+// Writes a zip archive with the given entries (name -> content).
+void escrever_zip(const std::filesystem::path& caminho, const std::vector<std::pair<std::string, std::string>>& entradas) {
+    int erro = 0;
+    zip_t* z = zip_open(arbenta::utf8_caminho(caminho).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nome, conteudo] : entradas) {
+        zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_GE(zip_file_add(z, nome.c_str(), s, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+const char* const NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                       R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+
+std::string rels_workbook(const std::string& alvo_planilha) {
+    return R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target=")" +
+           alvo_planilha +
+           R"("/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+           R"(</Relationships>)";
+}
+
+// A one-sheet workbook made by hand: the sheet's <sheetData> body and the shared strings' <si> items.
+std::vector<std::pair<std::string, std::string>> pasta_manual(const std::string& dados_planilha, const std::string& itens_sst = "",
+                                                              const std::string& alvo_planilha = "worksheets/sheet1.xml") {
+    return {
+        {"xl/workbook.xml", std::string("<workbook") + NS + R"(><sheets><sheet name="Folha" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", rels_workbook(alvo_planilha)},
+        {"xl/worksheets/sheet1.xml", std::string("<worksheet") + NS + "><sheetData>" + dados_planilha + "</sheetData></worksheet>"},
+        {"xl/sharedStrings.xml", std::string("<sst") + NS + ">" + itens_sst + "</sst>"},
+    };
+}
+
+Grade ler_grade_unica(const std::filesystem::path& arquivo) {
+    const auto planilhas = ler_planilhas(arquivo);
+    EXPECT_EQ(planilhas.size(), 1u);
+    return planilhas.empty() ? Grade{} : planilhas[0].como_grade();
+}
+
+}  // namespace
+
+TEST(LeitorXlsx, LePastaEscritaPeloLibxlsxwriter) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "pasta.xlsx";
+    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(arquivo).c_str());
+    lxw_worksheet* a = workbook_add_worksheet(wb, "Dados");
+    lxw_worksheet* b = workbook_add_worksheet(wb, "Ação Nº2");
+    worksheet_write_string(a, 0, 0, "Nome", nullptr);
+    worksheet_write_string(a, 0, 1, "Água & <Cia>", nullptr);
+    worksheet_write_number(a, 1, 0, 42, nullptr);
+    worksheet_write_number(a, 1, 1, 3.5, nullptr);
+    worksheet_write_formula_num(a, 2, 0, "=A2*2", nullptr, 84);
+    worksheet_write_formula_str(a, 2, 1, "=\"A\"&\"B\"", nullptr, "AB");
+    worksheet_write_boolean(a, 3, 0, 1, nullptr);
+    worksheet_write_boolean(a, 3, 1, 0, nullptr);
+    worksheet_write_string(a, 11, 27, "longe", nullptr);  // AB12
+    worksheet_write_string(b, 0, 0, "12345678000100", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    const auto planilhas = ler_planilhas(arquivo);
+    ASSERT_EQ(planilhas.size(), 2u);
+    EXPECT_EQ(planilhas[0].nome, "Dados");
+    EXPECT_EQ(planilhas[1].nome, "Ação Nº2");
+
+    const Grade g = planilhas[0].como_grade();
+    ASSERT_EQ(g.size(), 12u);
+    EXPECT_EQ(g[0], (std::vector<std::string>{"Nome", "Água & <Cia>"}));
+    EXPECT_EQ(g[1], (std::vector<std::string>{"42", "3.5"}));
+    EXPECT_EQ(g[2], (std::vector<std::string>{"84", "AB"}));
+    EXPECT_EQ(g[3], (std::vector<std::string>{"TRUE", "FALSE"}));
+    EXPECT_TRUE(g[5].empty());
+    ASSERT_EQ(g[11].size(), 28u);
+    EXPECT_EQ(g[11][27], "longe");
+    EXPECT_EQ(planilhas[1].como_grade(), (Grade{{"12345678000100"}}));
+}
+
+TEST(LeitorXlsx, ConverteReferencias) {
+    struct Caso {
+        std::string ref;
+        bool valida;
+        int linha, coluna;
+    };
+    const std::vector<Caso> casos = {
+        {"A1", true, 0, 0},        {"Z9", true, 8, 25},       {"AA1", true, 0, 26},
+        {"AB12", true, 11, 27},    {"ab12", true, 11, 27},    {"XFD1048576", true, 1048575, 16383},
+        {"XFE1", false, 0, 0},     {"A1048577", false, 0, 0}, {"A0", false, 0, 0},
+        {"12", false, 0, 0},       {"A", false, 0, 0},        {"A1B", false, 0, 0},
+        {"", false, 0, 0},         {"AAAAA1", false, 0, 0},   {"A99999999999999999999", false, 0, 0},
+    };
+    for (const auto& c : casos) {
+        int l = -1, col = -1;
+        EXPECT_EQ(converter_referencia(c.ref, l, col), c.valida) << c.ref;
+        if (c.valida) {
+            EXPECT_EQ(l, c.linha) << c.ref;
+            EXPECT_EQ(col, c.coluna) << c.ref;
+        }
+    }
+}
+
+// What hand-made or foreign writers put in a sheet: each case is a <sheetData> body, the shared
+// strings, and the grid it must read as.
+TEST(LeitorXlsx, CelulasDeArquivosFeitosAMao) {
+    struct Caso {
+        const char* nome;
+        std::string dados;
+        std::string sst;
+        Grade esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"texto em linha, simples e com trechos",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>simples</t></is></c>)"
+         R"(<c r="B1" t="inlineStr"><is><r><rPr><b/></rPr><t>Ne</t></r><r><t xml:space="preserve">grito </t></r></is></c></row>)",
+         "",
+         {{"simples", "Negrito "}}},
+        {"texto compartilhado com trechos, sem a leitura fonética",
+         R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row>)",
+         R"(<si><t>zero</t></si><si><r><t>um</t></r><r><t xml:space="preserve"> e dois</t></r><rPh sb="0" eb="1"><t>xx</t></rPh></si>)",
+         {{"um e dois", "zero"}}},
+        {"células e linhas sem referência seguem a anterior",
+         R"(<row><c t="inlineStr"><is><t>a</t></is></c><c><v>1</v></c><c r="D1"><v>4</v></c><c><v>5</v></c></row>)"
+         R"(<row><c><v>6</v></c></row><row r="5"><c><v>7</v></c></row><row><c r="C6"><v>8</v></c></row>)",
+         "",
+         {{"a", "1", "", "4", "5"}, {"6"}, {}, {}, {"7"}, {"", "", "8"}}},
+        {"fórmula com e sem valor guardado, erro, booleano e texto de fórmula",
+         R"(<row r="1"><c r="A1"><f>1+1</f><v>2</v></c><c r="B1" t="str"><f>"x"</f><v>x</v></c>)"
+         R"(<c r="C1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="D1" t="b"><v>1</v></c><c r="E1"><f>A1</f></c>)"
+         R"(<c r="F1" t="n"><v>1.5E-3</v></c><c r="G1" s="3"/></row>)",
+         "",
+         {{"2", "x", "#DIV/0!", "TRUE", "", "1.5E-3"}}},
+        {"caracteres escapados pelo formato",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a_x000D__x000A_b</t></is></c><c r="B1" t="inlineStr"><is><t> </t></is></c>)"
+         R"(<c r="C1" t="inlineStr"><is><t>_x00E7_</t></is></c><c r="D1" t="inlineStr"><is><t>_xZZZZ_</t></is></c></row>)",
+         "",
+         {{"a\r\nb", " ", "ç", "_xZZZZ_"}}},
+    };
+    for (const auto& c : casos) {
+        PastaTemporaria tmp;
+        const auto arquivo = tmp / "m.xlsx";
+        escrever_zip(arquivo, pasta_manual(c.dados, c.sst));
+        EXPECT_EQ(ler_grade_unica(arquivo), c.esperado) << c.nome;
+    }
+}
+
+TEST(LeitorXlsx, PrefixosAlvosAbsolutosEOrdemDasAbas) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "prefixos.xlsm";
+    const std::string ns_x = R"( xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                             R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+    escrever_zip(arquivo, {
+        {"[Content_Types].xml", "<Types/>"},
+        {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/livro/principal.xml"/></Relationships>)"},
+        {"livro/principal.xml", "<x:workbook" + ns_x + R"(><x:sheets><x:sheet name="Segunda" sheetId="2" r:id="rIdB"/>)"
+                                R"(<x:sheet name="Primeira" sheetId="1" r:id="rIdA"/></x:sheets></x:workbook>)"},
+        {"livro/_rels/principal.xml.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                           R"(<Relationship Id="rIdA" Type="x/worksheet" Target="/livro/abas/a.xml"/>)"
+                                           R"(<Relationship Id="rIdB" Type="x/worksheet" Target="./abas/../abas/b.xml"/>)"
+                                           R"(<Relationship Id="rIdL" Type="x/hyperlink" Target="http://exemplo.invalid/" TargetMode="External"/>)"
+                                           R"(</Relationships>)"},
+        {"livro/abas/a.xml", "<x:worksheet" + ns_x + R"(><x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>A</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)"},
+        {"livro/abas/b.xml", "<x:worksheet" + ns_x + R"(><x:sheetData><x:row r="2"><x:c r="B2"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>)"},
+    });
+    const auto planilhas = ler_planilhas(arquivo);
+    ASSERT_EQ(planilhas.size(), 2u);
+    EXPECT_EQ(planilhas[0].nome, "Segunda");
+    EXPECT_EQ(planilhas[0].como_grade(), (Grade{{}, {"", "2"}}));
+    EXPECT_EQ(planilhas[1].nome, "Primeira");
+    EXPECT_EQ(planilhas[1].como_grade(), (Grade{{"A"}}));
+}
+
+TEST(LeitorXlsx, EntradaInvalidaFalhaComErroXlsx) {
+    PastaTemporaria tmp;
+    std::map<std::string, std::string> bytes_brutos = {
+        {"vazio", ""},
+        {"texto", "Nome;CNPJ\nACME;123\n"},
+        {"cabeçalho zip sem corpo", std::string("PK\x03\x04", 4) + std::string(40, '\0')},
+    };
+    for (const auto& [nome, bytes] : bytes_brutos) {
+        const auto arquivo = tmp / (nome + ".xlsx");
+        arbenta::teste::escrever_arquivo(arquivo, bytes);
+        EXPECT_THROW(ler_planilhas(arquivo), ErroXlsx) << nome;
+    }
+    EXPECT_THROW(ler_planilhas(tmp / "nao_existe.xlsx"), ErroXlsx);
+
+    struct CasoZip {
+        const char* nome;
+        std::vector<std::pair<std::string, std::string>> entradas;
+    };
+    auto sem_workbook = pasta_manual("");
+    sem_workbook.erase(sem_workbook.begin());
+    auto sheet_xml_quebrado = pasta_manual("<row><c><v>1</v></row>");
+    const std::vector<CasoZip> casos = {
+        {"zip sem pasta de trabalho", sem_workbook},
+        {"XML quebrado", sheet_xml_quebrado},
+        {"índice de texto compartilhado fora da lista", pasta_manual(R"(<row><c t="s"><v>5</v></c></row>)", "<si><t>a</t></si>")},
+        {"referência de célula inválida", pasta_manual(R"(<row><c r="1A"><v>1</v></c></row>)")},
+        {"alvo que sai do arquivo", pasta_manual("", "", "../../../etc/passwd")},
+        {"alvo que aponta para parte ausente", pasta_manual("", "", "worksheets/outra.xml")},
+    };
+    for (const auto& c : casos) {
+        const auto arquivo = tmp / "caso.xlsx";
+        escrever_zip(arquivo, c.entradas);
+        EXPECT_THROW(ler_planilhas(arquivo), ErroXlsx) << c.nome;
+    }
+}
+
+TEST(LeitorXlsx, EntradaMaiorQueOLimiteFalha) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "grande.xlsx";
+    // 2 MB of blanks in the sheet compress to a few kilobytes.
+    const std::string enchimento(2 * 1024 * 1024, ' ');
+    escrever_zip(arquivo, pasta_manual(R"(<row r="1"><c r="A1"><v>1</v></c></row>)" + enchimento));
+    EXPECT_THROW(ler_planilhas(arquivo, 1024 * 1024), ErroXlsx);
+    EXPECT_EQ(ler_planilhas(arquivo, 4 * 1024 * 1024).at(0).como_grade(), (Grade{{"1"}}));
+}
+
+// Damaged copies of a real workbook: truncated at many points or with bytes overwritten, each
+// either reads or fails with ErroXlsx, and never takes the process down.
+TEST(LeitorXlsx, BytesDanificadosNuncaDerrubam) {
+    PastaTemporaria tmp;
+    const auto original = tmp / "original.xlsx";
+    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(original).c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    for (lxw_row_t r = 0; r < 30; ++r) {
+        worksheet_write_string(ws, r, 0, ("linha " + std::to_string(r)).c_str(), nullptr);
+        worksheet_write_number(ws, r, 1, r * 1.25, nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const std::string bytes = arbenta::teste::ler_arquivo(original);
+    ASSERT_GT(bytes.size(), 1000u);
+
+    std::mt19937 gerador(12345);
+    const auto danificado = tmp / "danificado.xlsx";
+    int falhas = 0;
+    for (int i = 0; i < 400; ++i) {
+        std::string copia = bytes;
+        if (i % 4 == 0) {
+            copia.resize(gerador() % copia.size());
+        } else {
+            for (int k = 0; k < 1 + i % 8; ++k) copia[gerador() % copia.size()] = static_cast<char>(gerador() & 0xFF);
+        }
+        arbenta::teste::escrever_arquivo(danificado, copia);
+        try {
+            (void)ler_planilhas(danificado);
+        } catch (const ErroXlsx&) {
+            ++falhas;
+        }
+    }
+    EXPECT_GT(falhas, 0);
+}
