@@ -273,3 +273,16 @@ TEST(LeitorXlsx, BytesDanificadosNuncaDerrubam) {
     }
     EXPECT_GT(falhas, 0);
 }
+
+TEST(LeitorXlsx, PercorrerEntregaAsAbasLidasAntesDaFalha) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "meio_quebrado.xlsx";
+    auto entradas = pasta_manual(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
+    entradas[0].second = std::string("<workbook") + NS +
+                         R"(><sheets><sheet name="Boa" sheetId="1" r:id="rId1"/><sheet name="Ruim" sheetId="2" r:id="rId9"/></sheets></workbook>)";
+    escrever_zip(arquivo, entradas);
+    std::vector<std::string> lidas;
+    EXPECT_THROW(percorrer_planilhas(arquivo, [&](const Planilha& p) { lidas.push_back(p.nome + "=" + p.como_grade().at(0).at(0)); }),
+                 ErroXlsx);
+    EXPECT_EQ(lidas, (std::vector<std::string>{"Boa=7"}));
+}

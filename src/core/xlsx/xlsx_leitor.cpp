@@ -388,6 +388,13 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo) {
 }
 
 std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::size_t limite_entrada) {
+    std::vector<Planilha> planilhas;
+    percorrer_planilhas(arquivo, [&](const Planilha& p) { planilhas.push_back(p); }, limite_entrada);
+    return planilhas;
+}
+
+void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
+                         std::size_t limite_entrada) {
     Arquivo zip(ler_bytes(arquivo), limite_entrada);
 
     const std::string parte_workbook = localizar_workbook(zip);
@@ -401,7 +408,6 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::s
         if (tipo_termina_em(r, "/sharedStrings")) parte_textos = r.parte;
     const std::vector<std::string> compartilhados = ler_textos_compartilhados(zip, parte_textos);
 
-    std::vector<Planilha> planilhas;
     const pugi::xml_node sheets = filho(filho(workbook, "workbook"), "sheets");
     for (pugi::xml_node sheet : sheets.children()) {
         if (!e(sheet, "sheet")) continue;
@@ -417,9 +423,8 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::s
         if (!xml) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
         const pugi::xml_document doc = analisar(*xml, relacao->parte);
         ler_celulas(doc, compartilhados, planilha);
-        planilhas.push_back(std::move(planilha));
+        ao_ler(planilha);
     }
-    return planilhas;
 }
 
 }  // namespace arbenta::xlsx

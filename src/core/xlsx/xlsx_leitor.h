@@ -7,6 +7,7 @@
 // (damaged zip, missing parts, malformed XML, an entry larger than the size cap) throws ErroXlsx.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo);
 
 // The same, with another cap per entry (bytes).
 std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::size_t limite_entrada);
+
+// Reads the sheets one by one in workbook order and hands each to ao_ler as soon as it is read,
+// so that a failure in a later sheet (ErroXlsx) comes after the earlier sheets were delivered.
+void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
+                         std::size_t limite_entrada = LIMITE_ENTRADA_PADRAO);
 
 // "AB12" -> row 11, column 27 (0-based). False when the text is not a cell reference within the
 // sheet limits (XFD1048576).
