@@ -1,0 +1,243 @@
+#include "robots/navegador.h"
+
+#include "core/caminhos.h"
+#include "core/configuracoes.h"
+#include "robots/webdriver/http.h"
+
+#include <chrono>
+#include <thread>
+
+namespace arbenta::robots {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+namespace {
+
+std::string absoluta(const fs::path& p) { return utf8_caminho(fs::absolute(p).lexically_normal()); }
+
+json prefs_download(const fs::path& pasta) {
+    json p = json::object();
+    p["download.default_directory"] = absoluta(pasta);
+    p["download.prompt_for_download"] = false;
+    p["download.directory_upgrade"] = true;
+    return p;
+}
+
+}  // namespace
+
+OpcoesNavegador opcoes_nfe(const fs::path& pasta_temp) {
+    OpcoesNavegador o;
+    o.prefs = prefs_download(pasta_temp);
+    o.prefs["safebrowsing.enabled"] = true;
+    o.prefs["plugins.always_open_pdf_externally"] = true;
+    return o;
+}
+
+OpcoesNavegador opcoes_consulta_mdfe_cte() { return OpcoesNavegador{}; }
+
+OpcoesNavegador opcoes_efiscalizacao() {
+    OpcoesNavegador o;
+    o.detach = true;
+    o.espera = milliseconds(180000);
+    return o;
+}
+
+OpcoesNavegador opcoes_efiscalizacao_dae(const fs::path& dae_dir) {
+    OpcoesNavegador o = opcoes_efiscalizacao();
+    o.prefs = prefs_download(dae_dir);
+    o.prefs["savefile.default_directory"] = absoluta(dae_dir);
+    o.prefs["plugins.always_open_pdf_externally"] = true;
+    return o;
+}
+
+OpcoesNavegador opcoes_utilitarios(const fs::path& download_dir) {
+    OpcoesNavegador o;
+    o.detach = true;
+    o.prefs = prefs_download(download_dir);
+    o.prefs["safebrowsing.enabled"] = true;
+    o.prefs["download.extensions_to_open"] = "";
+    o.prefs["plugins.always_open_pdf_externally"] = false;
+    o.prefs["pdfjs.enabled"] = true;
+    return o;
+}
+
+json montar_capacidades(const OpcoesNavegador& opcoes, const fs::path& chrome, bool como_root) {
+    json args = json::array({"--start-maximized"});
+    // Chromium refuses to start as root inside its sandbox; our users never run as root.
+    if (como_root) args.push_back("--no-sandbox");
+    for (const auto& a : opcoes.argumentos_extras) args.push_back(a);
+    json chrome_opts = json::object();
+    if (!chrome.empty()) chrome_opts["binary"] = utf8_caminho(chrome);
+    chrome_opts["args"] = args;
+    chrome_opts["detach"] = opcoes.detach;
+    if (!opcoes.prefs.empty()) chrome_opts["prefs"] = opcoes.prefs;
+    json always = json::object();
+    always["browserName"] = "chrome";
+    always["goog:chromeOptions"] = chrome_opts;
+    return json{{"alwaysMatch", always}};
+}
+
+// ---- Navegador ---------------------------------------------------------------------------
+
+Navegador::Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera)
+    : sessao_(url_base), url_base_(std::move(url_base)), detach_(detach), espera_(espera), driver_(std::move(driver)) {
+    if (driver_) pid_driver_ = driver_->pid();
+}
+
+Navegador::~Navegador() {
+    if (detach_) {
+        soltar();
+    } else {
+        fechar();
+    }
+}
+
+void Navegador::iniciar_sessao(const json& capacidades, std::optional<milliseconds> tempo_carregamento) {
+    try {
+        sessao_.iniciar(capacidades);
+        id_sessao_ = sessao_.id_sessao();
+        if (tempo_carregamento) sessao_.definir_tempo_carregamento(*tempo_carregamento);
+    } catch (...) {
+        fechar(milliseconds(500));
+        throw;
+    }
+}
+
+void Navegador::fechar(milliseconds tempo_delete) {
+    if (fechado_.exchange(true)) return;
+    std::lock_guard l(mutex_);
+    if (!id_sessao_.empty()) {
+        PedidoHttp p;
+        p.metodo = "DELETE";
+        p.url = url_base_ + "/session/" + id_sessao_;
+        p.tempo_limite = tempo_delete;
+        try {
+            enviar_http(p);
+        } catch (const std::exception&) {
+            // a page load holds the delete back, or the driver is gone: the group ends below
+        }
+    }
+    if (driver_) driver_->encerrar_grupo();
+}
+
+void Navegador::fechar_sem_bloquear() {
+    if (fechado_.load()) return;
+    std::thread([self = shared_from_this()] { self->fechar(); }).detach();
+}
+
+void Navegador::soltar() {
+    if (fechado_.exchange(true)) return;
+    std::lock_guard l(mutex_);
+    if (driver_) driver_->soltar();
+}
+
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes) {
+    return criar_driver(opcoes, obter_binarios(configuracoes()));
+}
+
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios) {
+    verificar_versoes(binarios.versao_chrome, binarios.versao_driver);
+    // A port taken between our check and the driver's bind: try again with another.
+    std::string ultimo_erro = "o chromedriver não respondeu";
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        const int porta = porta_livre_local();
+        // No verbose log: it would record what is typed into the pages, passwords included.
+        auto processo = std::make_unique<ProcessoGrupo>(
+            binarios.chromedriver, std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
+            opcoes.detach);
+        const std::string base = "http://127.0.0.1:" + std::to_string(porta);
+        bool pronto = false;
+        const auto fim = steady_clock::now() + std::chrono::seconds(15);
+        while (steady_clock::now() < fim && processo->em_execucao()) {
+            try {
+                PedidoHttp p;
+                p.url = base + "/status";
+                p.tempo_limite = milliseconds(2000);
+                const auto r = enviar_http(p);
+                if (r.status == 200 && json::parse(r.corpo).value("value", json::object()).value("ready", false)) {
+                    pronto = true;
+                    break;
+                }
+            } catch (const std::exception& e) {
+                ultimo_erro = e.what();
+            }
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        if (!pronto) {
+            processo->encerrar_grupo();
+            continue;
+        }
+        auto n = std::make_shared<Navegador>(std::move(processo), base, opcoes.detach, opcoes.espera);
+        n->iniciar_sessao(montar_capacidades(opcoes, binarios.chrome), opcoes.tempo_carregamento);
+        return n;
+    }
+    throw ErroDriver("Não foi possível iniciar o chromedriver: " + ultimo_erro);
+}
+
+// ---- NavegadorGuardado -----------------------------------------------------------------------
+
+void NavegadorGuardado::definir(std::shared_ptr<Navegador> n) {
+    std::lock_guard l(mutex_);
+    navegador_ = std::move(n);
+}
+
+std::shared_ptr<Navegador> NavegadorGuardado::obter() const {
+    std::lock_guard l(mutex_);
+    return navegador_;
+}
+
+bool NavegadorGuardado::tem() const {
+    std::lock_guard l(mutex_);
+    return navegador_ != nullptr;
+}
+
+std::shared_ptr<Navegador> NavegadorGuardado::retirar() {
+    std::lock_guard l(mutex_);
+    return std::exchange(navegador_, nullptr);
+}
+
+bool NavegadorGuardado::fechar_sem_bloquear() {
+    auto n = retirar();
+    if (!n) return false;
+    n->fechar_sem_bloquear();
+    return true;
+}
+
+bool NavegadorGuardado::fechar() {
+    auto n = retirar();
+    if (!n) return false;
+    n->fechar();
+    return true;
+}
+
+// ---- waits ---------------------------------------------------------------------------------
+
+bool pausar(milliseconds tempo, const std::atomic<bool>* rodando) {
+    const auto fim = steady_clock::now() + tempo;
+    while (steady_clock::now() < fim) {
+        if (rodando && !rodando->load()) return false;
+        const auto resta = std::chrono::duration_cast<milliseconds>(fim - steady_clock::now());
+        std::this_thread::sleep_for(std::min(resta, milliseconds(50)));
+    }
+    return !(rodando && !rodando->load());
+}
+
+void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo, const std::atomic<bool>* rodando) {
+    const auto fim = steady_clock::now() + tempo;
+    while (true) {
+        const auto resta = std::chrono::duration_cast<milliseconds>(fim - steady_clock::now());
+        if (resta <= milliseconds(0)) return;
+        try {
+            // The call itself may wait behind the load: never longer than the time left.
+            const json estado = sessao.executar_script("return document.readyState", json::array(),
+                                                       std::max(resta, milliseconds(200)));
+            if (estado.is_string() && estado.get<std::string>() == "complete") return;
+        } catch (const std::exception&) {
+            // ignored: the caller goes on
+        }
+        if (!pausar(std::min(milliseconds(500), resta), rodando)) return;
+    }
+}
+
+}  // namespace arbenta::robots
