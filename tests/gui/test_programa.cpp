@@ -1,0 +1,71 @@
+// The program itself, started as a user starts it, on the offscreen platform.
+#include "core/fernet.h"
+
+#include "utilitarios_teste.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace arbenta;
+
+namespace {
+
+// Starts the program with BASE_DIR = pasta and returns what it printed once `linha` shows up.
+std::string iniciar_e_ler(const std::filesystem::path& pasta, const std::string& linha) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) return "ARBENTA_BIN ausente";
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(bin), {});
+    std::string saida;
+    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    // Give start-up time to finish writing folders.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.kill();
+    p.waitForFinished(3000);
+    return saida;
+}
+
+}  // namespace
+
+TEST(Programa, PrimeiroInicioCriaPastasEChave) {
+    teste::PastaTemporaria tmp;
+    iniciar_e_ler(tmp.caminho(), "Erro ao criar tray icon");
+    for (const char* pasta : {"Config", "Config/backups_auto", "Downloads", "Downloads/Certidoes", "Downloads/Emitente",
+                              "Downloads/Destinatário", "Downloads/DAE"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(tmp / pasta)) << pasta;
+    }
+    QSettings ini(QString::fromStdString((tmp / "Config/arbenta.ini").string()), QSettings::IniFormat);
+    EXPECT_TRUE(fernet::chave_valida(ini.value("store/key").toString().toStdString()));
+}
+
+TEST(Programa, CarregaLojaEscritaPeloPython) {
+    const std::string python = teste::python_com_cryptography();
+    if (python.empty()) GTEST_SKIP() << "python3-cryptography ausente";
+    teste::PastaTemporaria tmp;
+    const std::string chave = fernet::gerar_chave();
+    teste::escrever_arquivo(tmp / "Config/arbenta.ini", "[store]\nkey=" + chave + "\n");
+    auto r = teste::executar(python, {"-c",
+                                      "import sys,json;from cryptography.fernet import Fernet;"
+                                      "k=sys.stdin.buffer.readline().strip();"
+                                      "l=[{'nome':'Ação %d'%i,'cnpj':'','ie':'','usuario':'u','senha':'s'} for i in range(3)];"
+                                      "sys.stdout.write(Fernet(k).encrypt(json.dumps(l,indent=4,ensure_ascii=False).encode()).decode())"},
+                             chave + "\n");
+    ASSERT_EQ(r.codigo, 0);
+    teste::escrever_arquivo(tmp / "Config/empresas.enc", r.saida);
+    const std::string saida = iniciar_e_ler(tmp.caminho(), "Empresas carregadas");
+    EXPECT_NE(saida.find("✓ Empresas carregadas com segurança: 3"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(chave), std::string::npos) << "a chave nunca é impressa";
+}
