@@ -1,0 +1,369 @@
+#include "core/pdf/documento_pdf.h"
+
+#include <hpdf.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "core/caminhos.h"
+
+namespace arbenta::pdf {
+
+ErroPdf::ErroPdf(const std::string& mensagem, std::string detalhes)
+    : std::runtime_error(mensagem), detalhes_(std::move(detalhes)) {}
+
+namespace {
+
+std::string hex_codigo(unsigned long valor, int digitos) {
+    std::array<char, 24> buf{};
+    std::snprintf(buf.data(), buf.size(), "%0*lX", digitos, valor);
+    return buf.data();
+}
+
+// Decodes one UTF-8 character at texto[i]; advances i. Returns false on an invalid sequence.
+bool proximo_caractere(std::string_view texto, std::size_t& i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(texto[i]);
+    std::size_t n = 0;
+    char32_t minimo = 0;
+    if (b0 < 0x80) {
+        cp = b0;
+        ++i;
+        return true;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        n = 1, cp = b0 & 0x1F, minimo = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 2, cp = b0 & 0x0F, minimo = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 3, cp = b0 & 0x07, minimo = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + n >= texto.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+        const auto b = static_cast<unsigned char>(texto[i + k]);
+        if ((b & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+    return true;
+}
+
+constexpr double kPontosPorMm = 72.0 / 25.4;
+// A4 in landscape, in points.
+constexpr double kLarguraPt = 841.89;
+constexpr double kAlturaPt = 595.28;
+// Space between a cell's border and its left- or right-aligned text.
+constexpr double kMargemCelula = 1.000125;
+
+struct ErroHaru {
+    HPDF_STATUS erro = HPDF_OK;
+    HPDF_STATUS detalhe = 0;
+};
+
+// libharu calls this on every failure; the failure is kept and reported by the call's check.
+void HPDF_STDCALL registrar_erro_haru(HPDF_STATUS erro, HPDF_STATUS detalhe, void* dados) {
+    auto* e = static_cast<ErroHaru*>(dados);
+    if (e->erro == HPDF_OK) {
+        e->erro = erro;
+        e->detalhe = detalhe;
+    }
+}
+
+const char* nome_fonte(Estilo estilo) {
+    switch (estilo) {
+        case Estilo::negrito: return "Helvetica-Bold";
+        case Estilo::italico: return "Helvetica-Oblique";
+        case Estilo::negrito_italico: return "Helvetica-BoldOblique";
+        case Estilo::normal: break;
+    }
+    return "Helvetica";
+}
+
+}  // namespace
+
+std::string utf8_para_latin1(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    std::size_t posicao = 0;  // characters read so far
+    for (std::size_t i = 0; i < texto.size();) {
+        char32_t cp = 0;
+        ++posicao;
+        if (!proximo_caractere(texto, i, cp)) {
+            throw ErroPdf("texto UTF-8 inválido (caractere " + std::to_string(posicao) + ")",
+                          "utf8_para_latin1: sequência UTF-8 inválida no byte " + std::to_string(i + 1));
+        }
+        if (cp > 0xFF) {
+            const std::string codigo = "U+" + hex_codigo(cp, 4);
+            throw ErroPdf("o caractere " + codigo + " (posição " + std::to_string(posicao) +
+                              ") não pode ser escrito com as fontes Latin-1 do PDF",
+                          "utf8_para_latin1: " + codigo + " fora do Latin-1 no caractere " + std::to_string(posicao));
+        }
+        saida.push_back(static_cast<char>(static_cast<unsigned char>(cp)));
+    }
+    return saida;
+}
+
+std::string cortar_caracteres(std::string_view texto, std::size_t n) {
+    std::size_t contados = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+            if (contados == n) return std::string(texto.substr(0, i));
+            ++contados;
+        }
+    }
+    return std::string(texto);
+}
+
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    const std::string nome = nome_arquivo_utf8(caminho);
+    std::random_device rd;
+    const auto sorteio = (static_cast<unsigned long>(rd()) << 16) ^ static_cast<unsigned long>(rd());
+    const fs::path temporario =
+        caminho.parent_path() / caminho_utf8("." + nome + "." + hex_codigo(sorteio & 0xFFFFFFFFUL, 8) + ".tmp");
+
+    const auto falhar = [&](const std::string& acao, const std::string& causa) {
+        std::error_code ignorado;
+        fs::remove(temporario, ignorado);
+        throw ErroPdf("não foi possível gravar o arquivo " + nome + ": " + causa,
+                      "escrever_arquivo_atomico: " + acao + " \"" + utf8_caminho(temporario) + "\": " + causa);
+    };
+
+    {
+        errno = 0;
+        std::ofstream arquivo(temporario, std::ios::binary | std::ios::trunc);
+        if (!arquivo) {
+            falhar("abrir", errno ? std::generic_category().message(errno) : "falha ao abrir");
+        }
+        arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        arquivo.flush();
+        if (!arquivo) falhar("escrever", errno ? std::generic_category().message(errno) : "falha ao escrever");
+        arquivo.close();
+        if (arquivo.fail()) falhar("fechar", "falha ao fechar");
+    }
+    std::error_code ec;
+    fs::rename(temporario, caminho, ec);
+    if (ec) falhar("renomear para \"" + utf8_caminho(caminho) + "\"", ec.message());
+}
+
+struct DocumentoPdf::Impl {
+    Margens margens;
+    ErroHaru erro;
+    HPDF_Doc doc = nullptr;
+    HPDF_Page pagina = nullptr;
+    std::array<HPDF_Font, 4> fontes{};
+    Rodape rodape;
+    int paginas = 0;
+    Estilo estilo = Estilo::normal;
+    double tamanho_pt = 0.0;  // 0 until a font is chosen
+    double x = 0.0;
+    double y = 0.0;
+    double ultima_altura = 0.0;
+    bool em_rodape = false;
+    bool fechado = false;
+    std::string conteudo;
+
+    // Throws when the call failed or libharu reported a failure.
+    void verificar(HPDF_STATUS status, const char* operacao) {
+        if (status == HPDF_OK && erro.erro == HPDF_OK) return;
+        const HPDF_STATUS codigo = erro.erro != HPDF_OK ? erro.erro : status;
+        const std::string texto = "erro 0x" + hex_codigo(codigo, 4) + ", detalhe " + std::to_string(erro.detalhe);
+        erro = {};
+        HPDF_ResetError(doc);
+        throw ErroPdf("falha da biblioteca PDF (" + texto + ")", std::string("DocumentoPdf: ") + operacao + ": " + texto);
+    }
+    template <typename T>
+    T verificar_ponteiro(T ptr, const char* operacao) {
+        verificar(ptr ? HPDF_OK : HPDF_INVALID_OBJECT, operacao);
+        return ptr;
+    }
+
+    void exigir_pagina(const char* operacao) const {
+        if (fechado) throw ErroPdf("o documento PDF já foi gerado", std::string("DocumentoPdf::") + operacao + ": documento fechado");
+        if (!pagina) throw ErroPdf("o documento PDF não tem página", std::string("DocumentoPdf::") + operacao + ": sem página");
+    }
+
+    HPDF_Font fonte() {
+        if (tamanho_pt <= 0.0) throw ErroPdf("nenhuma fonte definida no PDF", "DocumentoPdf: texto sem definir_fonte");
+        auto& f = fontes[static_cast<std::size_t>(estilo)];
+        if (!f) f = verificar_ponteiro(HPDF_GetFont(doc, nome_fonte(estilo), "WinAnsiEncoding"), "HPDF_GetFont");
+        return f;
+    }
+
+    double largura_latin1(const std::string& latin1) {
+        const HPDF_TextWidth tw =
+            HPDF_Font_TextWidth(fonte(), reinterpret_cast<const HPDF_BYTE*>(latin1.c_str()), static_cast<HPDF_UINT>(latin1.size()));
+        verificar(HPDF_OK, "HPDF_Font_TextWidth");
+        return static_cast<double>(tw.width) * tamanho_pt / 1000.0 / kPontosPorMm;
+    }
+
+    // Millimetres from the top-left corner to libharu's points from the bottom-left corner.
+    static HPDF_REAL px(double mm) { return static_cast<HPDF_REAL>(mm * kPontosPorMm); }
+    static HPDF_REAL py(double mm) { return static_cast<HPDF_REAL>(kAlturaPt - mm * kPontosPorMm); }
+
+    void terminar_pagina(DocumentoPdf& dono) {
+        if (!pagina || !rodape) return;
+        const Estilo estilo_antes = estilo;
+        const double tamanho_antes = tamanho_pt;
+        em_rodape = true;
+        try {
+            rodape(dono, paginas);
+        } catch (...) {
+            em_rodape = false;
+            throw;
+        }
+        em_rodape = false;
+        estilo = estilo_antes;
+        tamanho_pt = tamanho_antes;
+    }
+};
+
+DocumentoPdf::DocumentoPdf(const Margens& margens) : d_(std::make_unique<Impl>()) {
+    d_->margens = margens;
+    d_->doc = HPDF_New(registrar_erro_haru, &d_->erro);
+    if (!d_->doc) throw ErroPdf("não foi possível iniciar o documento PDF", "DocumentoPdf: HPDF_New falhou");
+    d_->verificar(HPDF_SetCompressionMode(d_->doc, HPDF_COMP_ALL), "HPDF_SetCompressionMode");
+}
+
+DocumentoPdf::~DocumentoPdf() {
+    if (d_ && d_->doc) HPDF_Free(d_->doc);
+}
+
+void DocumentoPdf::definir_rodape(Rodape rodape) { d_->rodape = std::move(rodape); }
+
+void DocumentoPdf::adicionar_pagina() {
+    if (d_->fechado) throw ErroPdf("o documento PDF já foi gerado", "DocumentoPdf::adicionar_pagina: documento fechado");
+    d_->terminar_pagina(*this);
+    HPDF_Page p = d_->verificar_ponteiro(HPDF_AddPage(d_->doc), "HPDF_AddPage");
+    d_->verificar(HPDF_Page_SetWidth(p, static_cast<HPDF_REAL>(kLarguraPt)), "HPDF_Page_SetWidth");
+    d_->verificar(HPDF_Page_SetHeight(p, static_cast<HPDF_REAL>(kAlturaPt)), "HPDF_Page_SetHeight");
+    d_->verificar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(d_->margens.largura_linha * kPontosPorMm)),
+                  "HPDF_Page_SetLineWidth");
+    d_->pagina = p;
+    ++d_->paginas;
+    d_->x = d_->margens.esquerda;
+    d_->y = d_->margens.topo;
+}
+
+void DocumentoPdf::definir_fonte(Estilo estilo, double tamanho_pt) {
+    if (tamanho_pt <= 0.0) throw ErroPdf("tamanho de fonte inválido", "DocumentoPdf::definir_fonte");
+    d_->estilo = estilo;
+    d_->tamanho_pt = tamanho_pt;
+}
+
+void DocumentoPdf::celula(double largura, double altura, std::string_view texto, unsigned bordas,
+                          Alinhamento alinhamento, Depois depois) {
+    d_->exigir_pagina("celula");
+    if (largura == 0.0) largura = largura_pagina() - d_->margens.direita - d_->x;
+    if (!d_->em_rodape && d_->y + altura > altura_pagina() - d_->margens.quebra) {
+        const double x_antes = d_->x;
+        adicionar_pagina();
+        d_->x = x_antes;
+    }
+    // Encode first: a text the fonts cannot show fails the cell before anything is drawn.
+    const std::string latin1 = utf8_para_latin1(texto);
+    Impl& d = *d_;
+    HPDF_Page p = d.pagina;
+    const double x = d.x;
+    const double y = d.y;
+    if (bordas == borda::todas) {
+        d.verificar(HPDF_Page_Rectangle(p, Impl::px(x), Impl::py(y + altura), Impl::px(largura), Impl::px(altura)),
+                    "HPDF_Page_Rectangle");
+        d.verificar(HPDF_Page_Stroke(p), "HPDF_Page_Stroke");
+    } else if (bordas != borda::nenhuma) {
+        const auto lado = [&](unsigned bit, double x1, double y1, double x2, double y2) {
+            if (bordas & bit) linha(x1, y1, x2, y2);
+        };
+        lado(borda::esquerda, x, y, x, y + altura);
+        lado(borda::topo, x, y, x + largura, y);
+        lado(borda::direita, x + largura, y, x + largura, y + altura);
+        lado(borda::base, x, y + altura, x + largura, y + altura);
+    }
+    if (!latin1.empty()) {
+        double dx = kMargemCelula;
+        if (alinhamento == Alinhamento::direita) {
+            dx = largura - kMargemCelula - d.largura_latin1(latin1);
+        } else if (alinhamento == Alinhamento::centro) {
+            dx = (largura - d.largura_latin1(latin1)) / 2.0;
+        }
+        const double tamanho_mm = d.tamanho_pt / kPontosPorMm;
+        const double base = y + 0.5 * altura + 0.3 * tamanho_mm;
+        HPDF_Font f = d.fonte();
+        d.verificar(HPDF_Page_BeginText(p), "HPDF_Page_BeginText");
+        d.verificar(HPDF_Page_SetFontAndSize(p, f, static_cast<HPDF_REAL>(d.tamanho_pt)), "HPDF_Page_SetFontAndSize");
+        d.verificar(HPDF_Page_TextOut(p, Impl::px(x + dx), Impl::py(base), latin1.c_str()), "HPDF_Page_TextOut");
+        d.verificar(HPDF_Page_EndText(p), "HPDF_Page_EndText");
+    }
+    d.ultima_altura = altura;
+    switch (depois) {
+        case Depois::direita: d.x = x + largura; break;
+        case Depois::proxima_linha:
+            d.x = d.margens.esquerda;
+            d.y = y + altura;
+            break;
+        case Depois::abaixo: d.y = y + altura; break;
+    }
+}
+
+void DocumentoPdf::nova_linha(std::optional<double> altura) {
+    d_->x = d_->margens.esquerda;
+    d_->y += altura.value_or(d_->ultima_altura);
+}
+
+void DocumentoPdf::linha(double x1, double y1, double x2, double y2) {
+    d_->exigir_pagina("linha");
+    HPDF_Page p = d_->pagina;
+    d_->verificar(HPDF_Page_MoveTo(p, Impl::px(x1), Impl::py(y1)), "HPDF_Page_MoveTo");
+    d_->verificar(HPDF_Page_LineTo(p, Impl::px(x2), Impl::py(y2)), "HPDF_Page_LineTo");
+    d_->verificar(HPDF_Page_Stroke(p), "HPDF_Page_Stroke");
+}
+
+double DocumentoPdf::largura_texto(std::string_view texto) const { return d_->largura_latin1(utf8_para_latin1(texto)); }
+
+double DocumentoPdf::x() const { return d_->x; }
+double DocumentoPdf::y() const { return d_->y; }
+void DocumentoPdf::definir_x(double x) { d_->x = x; }
+void DocumentoPdf::definir_y(double y) {
+    d_->x = d_->margens.esquerda;
+    d_->y = y;
+}
+double DocumentoPdf::largura_pagina() const { return kLarguraPt / kPontosPorMm; }
+double DocumentoPdf::altura_pagina() const { return kAlturaPt / kPontosPorMm; }
+const Margens& DocumentoPdf::margens() const { return d_->margens; }
+int DocumentoPdf::pagina() const { return d_->paginas; }
+
+std::string DocumentoPdf::gerar() {
+    Impl& d = *d_;
+    if (d.fechado) return d.conteudo;
+    if (!d.pagina) adicionar_pagina();
+    d.terminar_pagina(*this);
+    d.fechado = true;
+    d.verificar(HPDF_SaveToStream(d.doc), "HPDF_SaveToStream");
+    const HPDF_UINT32 tamanho = HPDF_GetStreamSize(d.doc);
+    d.verificar(HPDF_ResetStream(d.doc), "HPDF_ResetStream");
+    std::string bytes(tamanho, '\0');
+    HPDF_UINT32 lidos = tamanho;
+    const HPDF_STATUS status = HPDF_ReadFromStream(d.doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &lidos);
+    // Reading up to the very end may be reported as the end of the stream.
+    if (lidos == tamanho && (status == HPDF_STREAM_EOF || d.erro.erro == HPDF_STREAM_EOF)) {
+        d.erro = {};
+        HPDF_ResetError(d.doc);
+    } else {
+        d.verificar(status, "HPDF_ReadFromStream");
+    }
+    if (lidos != tamanho) throw ErroPdf("documento PDF incompleto na memória", "DocumentoPdf::gerar: leitura parcial");
+    d.conteudo = std::move(bytes);
+    return d.conteudo;
+}
+
+void DocumentoPdf::salvar(const std::filesystem::path& caminho) { escrever_arquivo_atomico(caminho, gerar()); }
+
+}  // namespace arbenta::pdf

@@ -1,0 +1,121 @@
+#pragma once
+// A small PDF writer on libharu: landscape A4 pages measured in millimetres (origin at the top
+// left), the core Helvetica fonts in WinAnsi encoding (nothing embedded), bordered text cells,
+// lines, automatic page breaks, a footer run on every page, and a document encoded in memory
+// and written to its file in one step once it is complete.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace arbenta::pdf {
+
+// A failure of the writer: what() is the short text for the user, detalhes() the trail that
+// says where it happened.
+class ErroPdf : public std::runtime_error {
+public:
+    ErroPdf(const std::string& mensagem, std::string detalhes);
+    const std::string& detalhes() const noexcept { return detalhes_; }
+
+private:
+    std::string detalhes_;
+};
+
+// UTF-8 text to Latin-1 bytes, one byte per character, as the WinAnsi fonts take them.
+// Throws ErroPdf on invalid UTF-8 or on a character beyond U+00FF.
+std::string utf8_para_latin1(std::string_view texto);
+
+// The first n characters (code points, not bytes) of a UTF-8 text.
+std::string cortar_caracteres(std::string_view texto, std::size_t n);
+
+// Writes the bytes to caminho in one step: a temporary file in the same folder, then a rename
+// over the target. On failure (ErroPdf) no temporary file is left and an earlier file is unchanged.
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes);
+
+enum class Estilo { normal, negrito, italico, negrito_italico };
+enum class Alinhamento { esquerda, centro, direita };
+// Where the writing position goes after a cell: to its right, to the left margin of the next
+// line, or straight below the cell.
+enum class Depois { direita, proxima_linha, abaixo };
+
+// Sides of a cell's border; combine with |.
+namespace borda {
+inline constexpr unsigned nenhuma = 0;
+inline constexpr unsigned esquerda = 1;
+inline constexpr unsigned topo = 2;
+inline constexpr unsigned direita = 4;
+inline constexpr unsigned base = 8;
+inline constexpr unsigned todas = esquerda | topo | direita | base;
+}  // namespace borda
+
+// Page geometry in millimetres. The defaults are one centimetre (28.35 pt) on three sides and
+// the automatic break twice that above the bottom edge.
+struct Margens {
+    double esquerda = 10.00125;
+    double topo = 10.00125;
+    double direita = 10.00125;
+    double quebra = 20.0025;  // a cell whose bottom would pass this distance from the bottom edge starts a new page
+    double largura_linha = 0.2;
+};
+
+class DocumentoPdf {
+public:
+    // Drawn at the end of every page (automatic breaks off); the number counts from 1.
+    // The font in use before the footer is restored afterwards.
+    using Rodape = std::function<void(DocumentoPdf&, int pagina)>;
+
+    explicit DocumentoPdf(const Margens& margens = {});
+    ~DocumentoPdf();
+    DocumentoPdf(const DocumentoPdf&) = delete;
+    DocumentoPdf& operator=(const DocumentoPdf&) = delete;
+
+    void definir_rodape(Rodape rodape);
+
+    // Ends the current page (footer) and starts a new one at the top-left corner inside the margins.
+    void adicionar_pagina();
+
+    // Helvetica in the given style and size in points; kept across pages.
+    void definir_fonte(Estilo estilo, double tamanho_pt);
+
+    // A one-line cell at the writing position. largura 0 reaches the right margin. The text's
+    // baseline is centred vertically; left and right alignment keep a tenth of the default margin
+    // (1.000125 mm) from the border; a text wider than the cell runs over it. When the cell's
+    // bottom would pass the break line a new page begins first and the cell keeps its x.
+    void celula(double largura, double altura, std::string_view texto = {}, unsigned bordas = borda::nenhuma,
+                Alinhamento alinhamento = Alinhamento::esquerda, Depois depois = Depois::direita);
+
+    // To the left margin, down by altura or, without it, by the height of the last cell.
+    void nova_linha(std::optional<double> altura = std::nullopt);
+
+    void linha(double x1, double y1, double x2, double y2);
+
+    // Width in millimetres of a UTF-8 text in the current font.
+    double largura_texto(std::string_view texto) const;
+
+    double x() const;
+    double y() const;
+    void definir_x(double x);
+    // Also returns x to the left margin.
+    void definir_y(double y);
+    double largura_pagina() const;
+    double altura_pagina() const;
+    const Margens& margens() const;
+    // The number of the current page, 0 before the first.
+    int pagina() const;
+
+    // Ends the last page (footer) and encodes the whole document in memory. Later calls return
+    // the same bytes; nothing can be drawn afterwards.
+    std::string gerar();
+    // gerar(), then escrever_arquivo_atomico().
+    void salvar(const std::filesystem::path& caminho);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace arbenta::pdf

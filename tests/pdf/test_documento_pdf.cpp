@@ -1,0 +1,210 @@
+// The PDF writer layer: text conversion, cell geometry, page breaks, footer, one-step save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/pdf/documento_pdf.h"
+#include "ferramentas_pdf.h"
+#include "utilitarios_teste.h"
+
+using namespace arbenta::pdf;
+using arbenta::teste::kPontosPorMm;
+using arbenta::teste::PastaTemporaria;
+
+namespace {
+
+const arbenta::teste::PalavraPdf& achar(const std::vector<arbenta::teste::PalavraPdf>& palavras, const std::string& texto) {
+    const auto it = std::find_if(palavras.begin(), palavras.end(), [&](const auto& p) { return p.texto == texto; });
+    if (it == palavras.end()) throw std::runtime_error("palavra ausente no PDF: " + texto);
+    return *it;
+}
+
+}  // namespace
+
+TEST(TextoLatin1, ConverteOuFalhaComErroClaro) {
+    struct Caso {
+        std::string entrada;
+        std::string esperado;  // ignored when it fails
+        bool falha;
+    };
+    const Caso casos[] = {
+        {"Ação São João", "A\xE7\xE3o S\xE3o Jo\xE3o", false},
+        {"ÿ Ó ç", "\xFF \xD3 \xE7", false},
+        {"\xC2\x80", "\x80", false},          // U+0080 is still Latin-1
+        {"", "", false},
+        {"Preço 10 €", "", true},             // U+20AC
+        {"Loja 😀", "", true},                // beyond the BMP
+        {"trunc\xC3", "", true},              // cut sequence
+        {"\xC0\xAF", "", true},               // overlong
+        {"\xED\xA0\x80", "", true},           // surrogate
+        {"\xFF", "", true},                   // not UTF-8
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        if (c.falha) {
+            try {
+                utf8_para_latin1(c.entrada);
+                ADD_FAILURE() << "não falhou";
+            } catch (const ErroPdf& e) {
+                EXPECT_FALSE(std::string(e.what()).empty());
+                EXPECT_FALSE(e.detalhes().empty());
+            }
+        } else {
+            EXPECT_EQ(utf8_para_latin1(c.entrada), c.esperado);
+        }
+    }
+    try {
+        utf8_para_latin1("Preço €");
+    } catch (const ErroPdf& e) {
+        EXPECT_NE(std::string(e.what()).find("U+20AC"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TextoLatin1, CortaPorCaracteresNaoPorBytes) {
+    struct Caso {
+        std::string entrada;
+        std::size_t n;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"açãoé", 3, "açã"}, {"abc", 5, "abc"}, {"abc", 3, "abc"}, {"", 2, ""}, {"€uro", 1, "€"}, {"xyz", 0, ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(cortar_caracteres(c.entrada, c.n), c.esperado) << c.entrada << " " << c.n;
+}
+
+// Left, centred and right text against the cell's borders, in a cell that does not start at the margin.
+TEST(DocumentoPdf, AlinhaTextoComAMargemDaCelula) {
+    PastaTemporaria pasta;
+    const auto pdf = pasta / "alinhamento.pdf";
+    {
+        DocumentoPdf doc;
+        doc.adicionar_pagina();
+        doc.definir_fonte(Estilo::normal, 10);
+        const struct {
+            const char* texto;
+            Alinhamento alinhamento;
+        } linhas[] = {{"Esquerda", Alinhamento::esquerda}, {"Centro", Alinhamento::centro}, {"Direita", Alinhamento::direita}};
+        for (const auto& l : linhas) {
+            doc.definir_x(40);
+            doc.celula(100, 12, l.texto, borda::todas, l.alinhamento, Depois::proxima_linha);
+        }
+        EXPECT_NEAR(doc.y(), 10.00125 + 36, 1e-9);
+        EXPECT_NEAR(doc.x(), 10.00125, 1e-9);
+        doc.salvar(pdf);
+    }
+    const auto palavras = arbenta::teste::palavras_pdf(pdf);
+    const double margem = 1.000125 * kPontosPorMm;
+    const double esquerda = 40 * kPontosPorMm;
+    const double direita = 140 * kPontosPorMm;
+    const auto& e = achar(palavras, "Esquerda");
+    const auto& c = achar(palavras, "Centro");
+    const auto& d = achar(palavras, "Direita");
+    EXPECT_NEAR(e.x_min, esquerda + margem, 0.3);
+    EXPECT_NEAR((c.x_min + c.x_max) / 2, (esquerda + direita) / 2, 0.3);
+    EXPECT_NEAR(d.x_max, direita - margem, 0.3);
+    // Each text sits inside its own 12 mm row, about its middle.
+    const double topo = 10.00125 * kPontosPorMm;
+    const double altura = 12 * kPontosPorMm;
+    int linha = 0;
+    for (const auto* p : {&e, &c, &d}) {
+        const double cima = topo + altura * linha++;
+        EXPECT_GT(p->y_min, cima);
+        EXPECT_LT(p->y_max, cima + altura);
+        EXPECT_NEAR((p->y_min + p->y_max) / 2, cima + altura / 2, 2.0);
+    }
+}
+
+// Rows of three cells: the row that would cross the break line goes whole to the next page, at
+// the same x; the footer runs on every page without breaking, and the body font comes back after it.
+TEST(DocumentoPdf, QuebraMoveALinhaInteiraERodapeEmCadaPagina) {
+    PastaTemporaria pasta;
+    const auto pdf = pasta / "quebra.pdf";
+    std::vector<int> rodapes;
+    {
+        DocumentoPdf doc;
+        doc.definir_rodape([&rodapes](DocumentoPdf& d, int pagina) {
+            rodapes.push_back(pagina);
+            d.definir_y(d.altura_pagina() - 15);
+            d.definir_fonte(Estilo::italico, 8);
+            d.celula(0, 10, "Rodapé Página " + std::to_string(pagina), borda::nenhuma, Alinhamento::centro);
+        });
+        doc.adicionar_pagina();
+        doc.definir_fonte(Estilo::negrito, 10);
+        for (int i = 1; i <= 40; ++i) {
+            doc.definir_x(50);
+            for (int j = 1; j <= 3; ++j) doc.celula(40, 6, "L" + std::to_string(i) + "C" + std::to_string(j), borda::todas);
+            doc.nova_linha();
+        }
+        doc.salvar(pdf);
+    }
+    EXPECT_EQ(rodapes, (std::vector<int>{1, 2}));
+    ASSERT_EQ(arbenta::teste::paginas_pdf(pdf), 2);
+    // 10.00125 + 29 * 6 <= 210.0015 - 20.0025 < 10.00125 + 30 * 6
+    const auto palavras = arbenta::teste::palavras_pdf(pdf);
+    for (int i = 1; i <= 40; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            const auto& p = achar(palavras, "L" + std::to_string(i) + "C" + std::to_string(j));
+            EXPECT_EQ(p.pagina, i <= 29 ? 1 : 2) << p.texto;
+        }
+    }
+    const auto& primeira_da_pagina2 = achar(palavras, "L30C1");
+    EXPECT_NEAR(primeira_da_pagina2.x_min, (50 + 1.000125) * kPontosPorMm, 0.3);
+    EXPECT_LT(primeira_da_pagina2.y_min, (10.00125 + 6) * kPontosPorMm);
+    for (int pagina : {1, 2}) {
+        EXPECT_NE(arbenta::teste::texto_pdf(pdf, pagina).find("Rodapé Página " + std::to_string(pagina)), std::string::npos);
+        std::vector<std::string> nomes;
+        for (const auto& f : arbenta::teste::fontes_pdf(pdf, pagina)) {
+            nomes.push_back(f.nome);
+            EXPECT_FALSE(f.embutida) << f.nome;
+            EXPECT_EQ(f.codificacao, "WinAnsi") << f.nome;
+        }
+        std::sort(nomes.begin(), nomes.end());
+        EXPECT_EQ(nomes, (std::vector<std::string>{"Helvetica-Bold", "Helvetica-Oblique"})) << "página " << pagina;
+    }
+}
+
+TEST(DocumentoPdf, SalvarSubstituiDeUmaVezOuNaoDeixaNada) {
+    PastaTemporaria pasta;
+    const auto destino = pasta / "relatório.pdf";
+    arbenta::teste::escrever_arquivo(destino, "anterior");
+
+    DocumentoPdf doc;
+    doc.adicionar_pagina();
+    doc.definir_fonte(Estilo::normal, 8);
+    doc.celula(20, 6, "novo");
+    doc.salvar(destino);
+    const std::string bytes = arbenta::teste::ler_arquivo(destino);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(bytes, doc.gerar());
+    EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), std::vector<std::string>{"relatório.pdf"});
+
+    // A folder that does not exist: a clear failure and nothing written anywhere.
+    const auto sem_pasta = pasta / "nao_existe/saida.pdf";
+    try {
+        doc.salvar(sem_pasta);
+        ADD_FAILURE() << "salvar numa pasta inexistente não falhou";
+    } catch (const ErroPdf& e) {
+        EXPECT_NE(std::string(e.what()).find("saida.pdf"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), std::vector<std::string>{"relatório.pdf"});
+
+    // A target that cannot be replaced (a folder of that name): the temporary file goes too.
+    std::filesystem::create_directory(pasta / "ocupado.pdf");
+    std::filesystem::create_directory(pasta / "ocupado.pdf/dentro");
+    EXPECT_THROW(doc.salvar(pasta / "ocupado.pdf"), ErroPdf);
+    EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), (std::vector<std::string>{"ocupado.pdf", "relatório.pdf"}));
+}
+
+TEST(DocumentoPdf, UsoForaDeOrdemFalhaSemAbortar) {
+    DocumentoPdf doc;
+    EXPECT_THROW(doc.celula(10, 6, "x"), ErroPdf);  // no page yet
+    doc.adicionar_pagina();
+    EXPECT_THROW(doc.celula(10, 6, "x"), ErroPdf);  // no font yet
+    doc.definir_fonte(Estilo::normal, 8);
+    EXPECT_THROW(doc.celula(10, 6, "€"), ErroPdf);
+    doc.celula(10, 6, "ok");
+    EXPECT_FALSE(doc.gerar().empty());
+    EXPECT_THROW(doc.celula(10, 6, "depois"), ErroPdf);
+}
