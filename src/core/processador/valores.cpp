@@ -1,26 +1,18 @@
 #include "core/processador/valores.h"
 
+#include "core/processador/texto.h"
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace arbenta::processador {
 
-namespace {
-
-std::string_view aparar(std::string_view s) {
-    const char* brancos = " \t\r\n\v\f";
-    auto ini = s.find_first_not_of(brancos);
-    if (ini == std::string_view::npos) return {};
-    auto fim = s.find_last_not_of(brancos);
-    return s.substr(ini, fim - ini + 1);
-}
-
-}  // namespace
+// Number text is read and written with <charconv>: it does not depend on the C locale, which
+// the GUI sets from the user's environment (a Brazilian locale would read "1.5" as 1).
 
 double str_para_float(std::optional<std::string_view> valor_str) {
     if (!valor_str) return 0.0;
-    const std::string_view t = aparar(*valor_str);
+    const std::string_view t = texto::aparar(*valor_str);
     if (t.empty() || t == "N/A" || t == "nan") return 0.0;
 
     // A minus sign before the first digit makes the number negative.
@@ -67,19 +59,20 @@ double str_para_float(std::optional<std::string_view> valor_str) {
     }
 
     if (numero.empty() || numero == ".") return 0.0;
-    char* fim = nullptr;
-    const double v = std::strtod(numero.c_str(), &fim);
-    if (fim != numero.c_str() + numero.size() || !std::isfinite(v)) return 0.0;
+    double v = 0.0;
+    const char* fim = numero.data() + numero.size();
+    const auto [ptr, ec] = std::from_chars(numero.data(), fim, v, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != fim || !std::isfinite(v)) return 0.0;
     return negativo ? -v : v;
 }
 
 std::string formatar_moeda_br(double valor_float) {
     if (!std::isfinite(valor_float)) valor_float = 0.0;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.2f", std::fabs(valor_float));
-    std::string fixo = buf;
+    char buf[400];  // the largest double has 309 integer digits
+    const auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(valor_float), std::chars_format::fixed, 2);
+    const std::string fixo = ec == std::errc() ? std::string(buf, fim) : std::string("0.00");
     const auto ponto = fixo.find('.');
-    std::string inteiro = fixo.substr(0, ponto);
+    const std::string inteiro = fixo.substr(0, ponto);
     const std::string decimais = fixo.substr(ponto + 1);
 
     std::string agrupado;
@@ -89,8 +82,8 @@ std::string formatar_moeda_br(double valor_float) {
         const size_t restantes = n - i - 1;
         if (restantes > 0 && restantes % 3 == 0) agrupado += '.';
     }
-    const bool zero = inteiro.find_first_not_of('0') == std::string::npos &&
-                      decimais.find_first_not_of('0') == std::string::npos;
+    // A value that rounds to zero is written without a sign ("R$ 0,00", never "R$ -0,00").
+    const bool zero = fixo.find_first_not_of("0.") == std::string::npos;
     return std::string("R$ ") + (valor_float < 0 && !zero ? "-" : "") + agrupado + "," + decimais;
 }
 

@@ -1,0 +1,60 @@
+#pragma once
+// The NF-e spreadsheet as read: a ";"-separated Latin-1 CSV file turned into UTF-8 once, every
+// cell a slice of one text buffer.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace arbenta::processador {
+
+// A cell: its text, or std::nullopt when the field is missing (empty in the file).
+using Celula = std::optional<std::string_view>;
+
+class ErroLeitura : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PlanilhaCsv {
+public:
+    // Column names: trimmed, a repeated name followed by "." and its repeat count ("Valor.1").
+    const std::vector<std::string>& nomes() const { return nomes_; }
+    size_t linhas() const { return inicio_.size(); }
+    size_t colunas() const { return nomes_.size(); }
+    // Bytes of cell text held (UTF-8).
+    size_t bytes_texto() const { return texto_.size(); }
+
+    Celula celula(size_t linha, size_t coluna) const {
+        const size_t idx = linha * nomes_.size() + coluna;
+        const uint32_t ini = coluna ? fim_[idx - 1] : 0;
+        const uint32_t fim = fim_[idx];
+        if (ini == fim) return std::nullopt;
+        return std::string_view(texto_.data() + inicio_[linha] + ini, fim - ini);
+    }
+
+private:
+    friend PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
+    std::vector<std::string> nomes_;
+    std::string texto_;              // every cell's text, row after row
+    std::vector<uint64_t> inicio_;   // per row: where its first cell begins in texto_
+    std::vector<uint32_t> fim_;      // per cell, row by row: where it ends, from its row's start
+};
+
+// Reads the bytes of a ";"-separated Latin-1 file (one byte, one character):
+// - the first line that is not blank is the header; lines of blanks and tabs only are skipped;
+// - lines end with LF, CRLF or CR; inside double quotes ";" and line breaks are text and a doubled
+//   quote stands for one; text after a closing quote belongs to the same field;
+// - a line with more fields than the header is skipped, one with fewer gets missing cells; but when
+//   every data line has exactly one field more than the header and that field is empty (a
+//   separator closing each data line), the extra field is dropped and the lines are kept.
+// Throws ErroLeitura when there is no header line (an empty file).
+PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
+
+// Reads a whole file and analyses it. Throws ErroLeitura.
+PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo);
+
+}  // namespace arbenta::processador

@@ -1,0 +1,117 @@
+#include "core/processador/tabela.h"
+
+#include <algorithm>
+
+namespace arbenta::processador {
+
+Tabela::Tabela(std::shared_ptr<const PlanilhaCsv> planilha) : planilha_(std::move(planilha)) {
+    const auto& nomes = planilha_->nomes();
+    colunas_.reserve(nomes.size() + 6);
+    for (size_t c = 0; c < nomes.size(); ++c) {
+        Coluna col;
+        col.nome = nomes[c];
+        col.origem = c;
+        colunas_.push_back(std::move(col));
+    }
+    if (planilha_->linhas() > UINT32_MAX) throw ErroLeitura("linhas demais na planilha");
+    linhas_.resize(planilha_->linhas());
+    for (size_t r = 0; r < linhas_.size(); ++r) linhas_[r] = static_cast<uint32_t>(r);
+}
+
+std::optional<size_t> Tabela::indice(std::string_view nome) const {
+    for (size_t c = 0; c < colunas_.size(); ++c) {
+        if (colunas_[c].nome == nome) return c;
+    }
+    return std::nullopt;
+}
+
+void Tabela::adicionar_constante(std::string nome, std::string texto, bool numero) {
+    Coluna col;
+    col.nome = std::move(nome);
+    col.constante = std::make_shared<const std::string>(std::move(texto));
+    col.numero = numero;
+    colunas_.push_back(std::move(col));
+}
+
+void Tabela::transformar(size_t c, const std::function<void(std::string_view, std::string&)>& f) {
+    auto d = std::make_shared<ColunaDerivada>();
+    const size_t total = planilha_ ? planilha_->linhas() : 0;
+    d->inicio.assign(total, 0);
+    d->tamanho.assign(total, ColunaDerivada::AUSENTE);
+    for (size_t i = 0; i < linhas_.size(); ++i) {
+        const Celula v = celula(i, c);
+        if (!v) continue;
+        const size_t ini = d->texto.size();
+        f(*v, d->texto);
+        d->inicio[linhas_[i]] = ini;
+        d->tamanho[linhas_[i]] = static_cast<uint32_t>(d->texto.size() - ini);
+    }
+    Coluna& col = colunas_[c];
+    col.origem = Coluna::SEM_ORIGEM;
+    col.constante.reset();
+    col.numero = false;
+    col.derivada = std::move(d);
+}
+
+void Tabela::reordenar(const std::vector<uint32_t>& posicoes) {
+    std::vector<uint32_t> novas(posicoes.size());
+    for (size_t k = 0; k < posicoes.size(); ++k) novas[k] = linhas_[posicoes[k]];
+    linhas_ = std::move(novas);
+}
+
+std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view s) {
+    auto numero = [&](size_t& i, size_t min, size_t max, unsigned& v) {
+        const size_t ini = i;
+        v = 0;
+        while (i < s.size() && i - ini < max && s[i] >= '0' && s[i] <= '9') v = v * 10 + unsigned(s[i++] - '0');
+        return i - ini >= min;
+    };
+    size_t i = 0;
+    unsigned d = 0, m = 0, a = 0;
+    if (!numero(i, 1, 2, d) || i >= s.size() || s[i++] != '/') return std::nullopt;
+    if (!numero(i, 1, 2, m) || i >= s.size() || s[i++] != '/') return std::nullopt;
+    if (!numero(i, 4, 4, a) || i != s.size()) return std::nullopt;
+    if (m < 1 || m > 12 || d < 1 || a < 1) return std::nullopt;
+    static constexpr unsigned dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
+    const unsigned max_dia = m == 2 && bissexto ? 29 : dias[m - 1];
+    if (d > max_dia) return std::nullopt;
+    return a * 10000 + m * 100 + d;
+}
+
+Tabela ordenar_por_data(Tabela tabela) {
+    const auto col_data = tabela.indice("Data_Emissao");
+    if (!col_data || tabela.linhas() == 0) return tabela;
+    const auto col_numero = tabela.indice("Numero_NFe");
+
+    struct Chave {
+        uint32_t data;
+        bool sem_numero;
+        std::string_view numero;
+        uint32_t posicao;
+    };
+    std::vector<Chave> chaves(tabela.linhas());
+    for (size_t i = 0; i < chaves.size(); ++i) {
+        Chave& k = chaves[i];
+        k.posicao = static_cast<uint32_t>(i);
+        k.data = UINT32_MAX;
+        if (const Celula d = tabela.celula(i, *col_data)) {
+            // The first ten characters: a date is ASCII, so ten bytes say the same.
+            if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) k.data = *v;
+        }
+        const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
+        k.sem_numero = !n;
+        if (n) k.numero = *n;
+    }
+    std::stable_sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
+        if (a.data != b.data) return a.data < b.data;
+        if (a.sem_numero != b.sem_numero) return b.sem_numero;
+        return a.numero < b.numero;
+    });
+    std::vector<uint32_t> posicoes(chaves.size());
+    for (size_t i = 0; i < chaves.size(); ++i) posicoes[i] = chaves[i].posicao;
+    tabela.reordenar(posicoes);
+    return tabela;
+}
+
+}  // namespace arbenta::processador

@@ -1,0 +1,89 @@
+#pragma once
+// Small text helpers of the processor, over UTF-8 text that came from Latin-1 files (so every
+// non-ASCII character is a two-byte sequence C2/C3 xx) or from the company register.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace arbenta::processador::texto {
+
+// The white space that the register's and the spreadsheets' texts may carry at their ends:
+// ASCII blanks and controls 0x09-0x0D, 0x1C-0x1F, and U+0085 / U+00A0 (two bytes each).
+inline size_t branco_no_inicio(std::string_view s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) return 1;
+    if (c == 0xC2 && i + 1 < s.size()) {
+        const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+        if (d == 0x85 || d == 0xA0) return 2;
+    }
+    return 0;
+}
+
+inline size_t branco_no_fim(std::string_view s, size_t fim) {
+    const unsigned char c = static_cast<unsigned char>(s[fim - 1]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) return 1;
+    if (fim >= 2 && static_cast<unsigned char>(s[fim - 2]) == 0xC2 && (c == 0x85 || c == 0xA0)) return 2;
+    return 0;
+}
+
+inline std::string_view aparar(std::string_view s) {
+    size_t ini = 0;
+    size_t fim = s.size();
+    while (ini < fim) {
+        const size_t n = branco_no_inicio(s, ini);
+        if (!n) break;
+        ini += n;
+    }
+    while (fim > ini) {
+        const size_t n = branco_no_fim(s, fim);
+        if (!n) break;
+        fim -= n;
+    }
+    return s.substr(ini, fim - ini);
+}
+
+// Lower / upper case of ASCII and of the Latin-1 letters (U+00C0-U+00DE and U+00E0-U+00FE, the
+// signs U+00D7 and U+00F7 excepted). `anterior` is the byte before c (0 at the start).
+inline char minuscula(char c, char anterior) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+    if (static_cast<unsigned char>(anterior) == 0xC3 && u >= 0x80 && u <= 0x9E && u != 0x97)
+        return static_cast<char>(u + 0x20);
+    return c;
+}
+
+inline char maiuscula(char c, char anterior) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+    if (static_cast<unsigned char>(anterior) == 0xC3 && u >= 0xA0 && u <= 0xBE && u != 0xB7)
+        return static_cast<char>(u - 0x20);
+    return c;
+}
+
+inline std::string minusculas(std::string_view s) {
+    std::string r(s);
+    for (size_t i = 0; i < r.size(); ++i) r[i] = minuscula(s[i], i ? s[i - 1] : '\0');
+    return r;
+}
+
+// True when the text, lower-cased, contains `agulha` (given in lower case, starting with an ASCII
+// character). No copy of the text is made.
+inline bool contem_sem_caixa(std::string_view s, std::string_view agulha) {
+    if (agulha.empty()) return true;
+    if (agulha.size() > s.size()) return false;
+    for (size_t i = 0; i + agulha.size() <= s.size(); ++i) {
+        size_t k = 0;
+        while (k < agulha.size() && minuscula(s[i + k], i + k ? s[i + k - 1] : '\0') == agulha[k]) ++k;
+        if (k == agulha.size()) return true;
+    }
+    return false;
+}
+
+// Characters (code points) of UTF-8 text.
+inline size_t contar_caracteres(std::string_view s) {
+    size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace arbenta::processador::texto
