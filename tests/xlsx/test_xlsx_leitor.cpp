@@ -56,6 +56,14 @@ std::vector<std::pair<std::string, std::string>> pasta_manual(const std::string&
     };
 }
 
+// Two sheets: "Boa" holds 7 in A1, "Ruim" points to a relationship that does not exist.
+std::vector<std::pair<std::string, std::string>> pasta_boa_e_ruim() {
+    auto entradas = pasta_manual(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
+    entradas[0].second = std::string("<workbook") + NS +
+                         R"(><sheets><sheet name="Boa" sheetId="1" r:id="rId1"/><sheet name="Ruim" sheetId="2" r:id="rId9"/></sheets></workbook>)";
+    return entradas;
+}
+
 Grade ler_grade_unica(const std::filesystem::path& arquivo) {
     const auto planilhas = ler_planilhas(arquivo);
     EXPECT_EQ(planilhas.size(), 1u);
@@ -277,12 +285,24 @@ TEST(LeitorXlsx, BytesDanificadosNuncaDerrubam) {
 TEST(LeitorXlsx, PercorrerEntregaAsAbasLidasAntesDaFalha) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "meio_quebrado.xlsx";
-    auto entradas = pasta_manual(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
-    entradas[0].second = std::string("<workbook") + NS +
-                         R"(><sheets><sheet name="Boa" sheetId="1" r:id="rId1"/><sheet name="Ruim" sheetId="2" r:id="rId9"/></sheets></workbook>)";
+    auto entradas = pasta_boa_e_ruim();
     escrever_zip(arquivo, entradas);
     std::vector<std::string> lidas;
     EXPECT_THROW(percorrer_planilhas(arquivo, [&](const Planilha& p) { lidas.push_back(p.nome + "=" + p.como_grade().at(0).at(0)); }),
                  ErroXlsx);
     EXPECT_EQ(lidas, (std::vector<std::string>{"Boa=7"}));
+}
+
+TEST(LeitorXlsx, PrimeiraAbaSemLerAsOutras) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "primeira.xlsx";
+    auto entradas = pasta_boa_e_ruim();
+    escrever_zip(arquivo, entradas);
+    const Planilha p = ler_primeira_planilha(arquivo);
+    EXPECT_EQ(p.nome, "Boa");
+    EXPECT_EQ(p.como_grade(), (Grade{{"7"}}));
+
+    entradas[0].second = std::string("<workbook") + NS + "><sheets/></workbook>";
+    escrever_zip(arquivo, entradas);
+    EXPECT_THROW(ler_primeira_planilha(arquivo), ErroXlsx);
 }

@@ -343,6 +343,9 @@ void ler_celulas(const pugi::xml_document& doc, const std::vector<std::string>& 
     }
 }
 
+void percorrer(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
+               std::size_t limite_entrada, std::size_t max_abas);
+
 }  // namespace
 
 bool converter_referencia(const std::string& referencia, int& linha, int& coluna) {
@@ -395,6 +398,20 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::s
 
 void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
                          std::size_t limite_entrada) {
+    percorrer(arquivo, ao_ler, limite_entrada, static_cast<std::size_t>(-1));
+}
+
+Planilha ler_primeira_planilha(const std::filesystem::path& arquivo) {
+    std::optional<Planilha> primeira;
+    percorrer(arquivo, [&](const Planilha& p) { primeira = p; }, LIMITE_ENTRADA_PADRAO, 1);
+    if (!primeira) throw ErroXlsx("A planilha não tem nenhuma aba.");
+    return std::move(*primeira);
+}
+
+namespace {
+
+void percorrer(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
+               std::size_t limite_entrada, std::size_t max_abas) {
     Arquivo zip(ler_bytes(arquivo), limite_entrada);
 
     const std::string parte_workbook = localizar_workbook(zip);
@@ -409,8 +426,10 @@ void percorrer_planilhas(const std::filesystem::path& arquivo, const std::functi
     const std::vector<std::string> compartilhados = ler_textos_compartilhados(zip, parte_textos);
 
     const pugi::xml_node sheets = filho(filho(workbook, "workbook"), "sheets");
+    std::size_t lidas = 0;
     for (pugi::xml_node sheet : sheets.children()) {
         if (!e(sheet, "sheet")) continue;
+        if (lidas++ == max_abas) break;
         Planilha planilha;
         const char* nome = atributo(sheet, "name");
         planilha.nome = nome != nullptr ? nome : "";
@@ -426,5 +445,7 @@ void percorrer_planilhas(const std::filesystem::path& arquivo, const std::functi
         ao_ler(planilha);
     }
 }
+
+}  // namespace
 
 }  // namespace arbenta::xlsx

@@ -48,6 +48,10 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::s
 void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
                          std::size_t limite_entrada = LIMITE_ENTRADA_PADRAO);
 
+// Only the first sheet of the workbook (the later sheets are not read). Throws ErroXlsx when the
+// file is not a readable workbook or has no sheet.
+Planilha ler_primeira_planilha(const std::filesystem::path& arquivo);
+
 // "AB12" -> row 11, column 27 (0-based). False when the text is not a cell reference within the
 // sheet limits (XFD1048576).
 bool converter_referencia(const std::string& referencia, int& linha, int& coluna);
