@@ -12,6 +12,16 @@
 
 #include "core/caminhos.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace arbenta::pdf {
 
 ErroPdf::ErroPdf(const std::string& mensagem, std::string detalhes)
@@ -94,6 +104,7 @@ std::string utf8_para_latin1(std::string_view texto) {
     std::size_t posicao = 0;  // characters read so far
     for (std::size_t i = 0; i < texto.size();) {
         char32_t cp = 0;
+        const std::size_t inicio = i;
         ++posicao;
         if (!proximo_caractere(texto, i, cp)) {
             throw ErroPdf("texto UTF-8 inválido (caractere " + std::to_string(posicao) + ")",
@@ -101,8 +112,9 @@ std::string utf8_para_latin1(std::string_view texto) {
         }
         if (cp > 0xFF) {
             const std::string codigo = "U+" + hex_codigo(cp, 4);
-            throw ErroPdf("o caractere " + codigo + " (posição " + std::to_string(posicao) +
-                              ") não pode ser escrito com as fontes Latin-1 do PDF",
+            const std::string caractere(texto.substr(inicio, i - inicio));
+            throw ErroPdf("o caractere \"" + caractere + "\" (" + codigo + ") de \"" + cortar_caracteres(texto, 80) +
+                              "\" não pode ser escrito com as fontes Latin-1 do PDF",
                           "utf8_para_latin1: " + codigo + " fora do Latin-1 no caractere " + std::to_string(posicao));
         }
         saida.push_back(static_cast<char>(static_cast<unsigned char>(cp)));
@@ -150,7 +162,14 @@ void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_
         if (arquivo.fail()) falhar("fechar", "falha ao fechar");
     }
     std::error_code ec;
+#ifdef _WIN32
+    // Replace the target in one move; fails while another program holds it open.
+    if (!MoveFileExW(temporario.c_str(), caminho.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    }
+#else
     fs::rename(temporario, caminho, ec);
+#endif
     if (ec) falhar("renomear para \"" + utf8_caminho(caminho) + "\"", ec.message());
 }
 
