@@ -1,0 +1,169 @@
+#include "portal_falso.h"
+
+namespace arbenta::teste {
+
+namespace {
+
+std::string pagina(const std::string& titulo, const std::string& corpo) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapar_html(titulo) +
+           "</title></head><body>" + corpo + "</body></html>";
+}
+
+RespostaHttp html(const std::string& titulo, const std::string& corpo) {
+    RespostaHttp r;
+    r.corpo = pagina(titulo, corpo);
+    return r;
+}
+
+RespostaHttp redirecionar(const std::string& destino) {
+    RespostaHttp r;
+    r.status = 303;
+    r.cabecalhos.push_back({"Location", destino});
+    return r;
+}
+
+std::string valor(const std::map<std::string, std::string>& m, const std::string& chave) {
+    auto it = m.find(chave);
+    return it == m.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+PortalFalso::PortalFalso(int porta) : servidor_(porta) {
+    servidor_.rota("*", CAMINHO_LOGIN_NFE, [this](const RequisicaoHttp& r) { return pagina_login(r); });
+    servidor_.rota("*", CAMINHO_CONSULTA_DESTINATARIO,
+                   [this](const RequisicaoHttp& r) { return consulta(r, "destinatario"); });
+    servidor_.rota("*", CAMINHO_CONSULTA_EMITENTE, [this](const RequisicaoHttp& r) { return consulta(r, "emitente"); });
+    definir_pagina(CAMINHO_INICIO_NFE, "NFENC - Início", "<p>Bem-vindo ao portal.</p>");
+    servidor_.rota("GET", CAMINHO_PAGINA_LENTA, [](const RequisicaoHttp&) {
+        RespostaHttp r;
+        r.corpo = "<!DOCTYPE html><html><head><title>Carregando</title></head><body><p>Carregando...</p>";
+        r.pendurar = true;
+        return r;
+    });
+}
+
+void PortalFalso::configurar(const ConfigPortal& c) {
+    std::lock_guard l(mutex_);
+    config_ = c;
+}
+
+ConfigPortal PortalFalso::config() const {
+    std::lock_guard l(mutex_);
+    return config_;
+}
+
+void PortalFalso::definir_pagina(const std::string& caminho, const std::string& titulo, const std::string& corpo) {
+    servidor_.rota("GET", caminho, [titulo, corpo](const RequisicaoHttp&) { return html(titulo, corpo); });
+}
+
+void PortalFalso::definir_download(const std::string& caminho, const std::string& nome, const std::string& bytes,
+                                   int pedacos, std::chrono::milliseconds pausa) {
+    servidor_.rota("GET", caminho, [=](const RequisicaoHttp&) {
+        RespostaHttp r;
+        r.tipo = "application/octet-stream";
+        r.corpo = bytes;
+        r.pedacos = pedacos;
+        r.pausa = pausa;
+        r.cabecalhos.push_back({"Content-Disposition", "attachment; filename=\"" + nome + "\""});
+        return r;
+    });
+}
+
+std::vector<LoginRecebido> PortalFalso::logins() const {
+    std::lock_guard l(mutex_);
+    return logins_;
+}
+
+std::vector<FiltroRecebido> PortalFalso::filtros() const {
+    std::lock_guard l(mutex_);
+    return filtros_;
+}
+
+int PortalFalso::planilhas_enviadas() const {
+    std::lock_guard l(mutex_);
+    return planilhas_;
+}
+
+RespostaHttp PortalFalso::pagina_login(const RequisicaoHttp& r) {
+    const ConfigPortal c = config();
+    if (r.metodo == "POST") {
+        const auto f = r.formulario();
+        {
+            std::lock_guard l(mutex_);
+            logins_.push_back({valor(f, "PHCentro_userLogin"), valor(f, "PHCentro_userPass")});
+        }
+        const bool captcha_ok = !c.exigir_captcha_login || valor(f, "captcha") == "ok";
+        if (c.login_aceito && captcha_ok) {
+            if (c.destino_apos_login) return redirecionar(*c.destino_apos_login);
+            std::string destino = valor(r.parametros(), "ReturnUrl");
+            if (destino.empty() || destino.front() != '/') destino = "/";
+            return redirecionar(destino);
+        }
+    }
+    // The button sits under a transparent overlay: a native click lands on the overlay.
+    const std::string corpo =
+        "<style>#caixa{position:relative;width:220px;height:60px}"
+        "#sobreposicao{position:absolute;left:0;top:0;width:220px;height:60px;z-index:10;"
+        "background:rgba(255,255,255,0.05)}</style>"
+        "<form method=\"post\" action=\"" + escapar_html(std::string(CAMINHO_LOGIN_NFE) + "?" + r.consulta) + "\">"
+        "<p>Usuário: <input type=\"text\" id=\"PHCentro_userLogin\" name=\"PHCentro_userLogin\" value=\"" +
+        escapar_html(c.login_pre_preenchido) + "\"></p>"
+        "<p>Senha: <input type=\"password\" id=\"PHCentro_userPass\" name=\"PHCentro_userPass\" value=\"" +
+        escapar_html(c.senha_pre_preenchida) + "\"></p>"
+        "<p><label><input type=\"checkbox\" id=\"captcha_login\" name=\"captcha\" value=\"ok\"> Não sou um robô"
+        "</label></p>"
+        "<div id=\"caixa\"><input type=\"submit\" id=\"PHCentro_btnLogin\" name=\"PHCentro_btnLogin\" "
+        "value=\"Entrar\" style=\"width:220px;height:60px\"><div id=\"sobreposicao\"></div></div>"
+        "</form>";
+    return html("SEFAZ-BA - Login", corpo);
+}
+
+RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& tipo) {
+    const ConfigPortal c = config();
+    const std::string caminho = tipo == "destinatario" ? CAMINHO_CONSULTA_DESTINATARIO : CAMINHO_CONSULTA_EMITENTE;
+    const auto f = r.formulario();
+    if (r.metodo == "POST" && valor(f, "acao") == "planilha") {
+        {
+            std::lock_guard l(mutex_);
+            ++planilhas_;
+        }
+        if (c.nome_planilha.empty()) return html("NFENC - Planilha", "<p>Nenhuma planilha.</p>");
+        RespostaHttp d;
+        d.tipo = "text/csv";
+        d.corpo = c.bytes_planilha;
+        d.pedacos = c.pedacos_planilha;
+        d.pausa = c.pausa_planilha;
+        d.cabecalhos.push_back({"Content-Disposition", "attachment; filename=\"" + c.nome_planilha + "\""});
+        return d;
+    }
+    bool filtrado = false;
+    if (r.metodo == "POST") {
+        FiltroRecebido filtro{tipo, valor(f, "filtro"), valor(f, "txtPeriodoInicial"), valor(f, "txtPeriodoFinal")};
+        {
+            std::lock_guard l(mutex_);
+            filtros_.push_back(filtro);
+        }
+        filtrado = filtro.filtro == "3" && (!c.exigir_captcha_filtro || valor(f, "captcha") == "ok");
+    }
+    std::string corpo = "<h1>Consulta de NF-e (" + tipo + ")</h1>"
+                        "<form method=\"post\" action=\"" + caminho + "\">"
+                        "<p><label><input type=\"radio\" name=\"filtro\" id=\"rbt_filtro1\" value=\"1\" checked> "
+                        "Chave</label> <label><input type=\"radio\" name=\"filtro\" id=\"rbt_filtro3\" value=\"3\">"
+                        " Período</label></p>"
+                        "<p><input type=\"text\" id=\"txtPeriodoInicial\" name=\"txtPeriodoInicial\" value=\"dd/mm/aaaa\">"
+                        " a <input type=\"text\" id=\"txtPeriodoFinal\" name=\"txtPeriodoFinal\" value=\"dd/mm/aaaa\"></p>"
+                        "<p><label><input type=\"checkbox\" id=\"captcha_filtro\" name=\"captcha\" value=\"ok\"> "
+                        "Captcha</label></p>"
+                        "<p><input type=\"submit\" id=\"AplicarFiltro\" name=\"AplicarFiltro\" value=\"Aplicar\"></p>"
+                        "</form>";
+    if (filtrado) {
+        corpo += "<div style=\"margin-top:1500px\"><p>Notas encontradas.</p>"
+                 "<form method=\"post\" action=\"" + caminho + "\"><input type=\"hidden\" name=\"acao\" "
+                 "value=\"planilha\"><input type=\"submit\" id=\"btn_GerarPlanilha\" value=\"Gerar Planilha\">"
+                 "</form></div>";
+    }
+    return html(tipo == "destinatario" ? "NFENC - Consulta Destinatário" : "NFENC - Consulta Emitente", corpo);
+}
+
+}  // namespace arbenta::teste
