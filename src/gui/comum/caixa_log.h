@@ -1,0 +1,56 @@
+#pragma once
+// The log box of a working tab: a bold title and a text box across the foot of the tab.
+// log_msg may be called from any thread; lines from one thread arrive in the order of its calls.
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace arbenta::gui {
+
+// How a tab prefixes its log lines.
+enum class PrefixoLog {
+    Seta,      // "> mensagem"
+    Hora,      // "[hh:mm:ss] mensagem"
+    HoraSeta,  // "[hh:mm:ss] > mensagem"
+};
+
+// The text one message adds to the box: the prefix, the message and a line break. hora is the
+// time of day as "%H:%M:%S" (unused by Seta). Lines after the first of a message get no prefix.
+std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, const std::string& hora);
+
+// The local time of day as "%H:%M:%S".
+std::string hora_atual();
+
+class CaixaLog : public QWidget {
+    Q_OBJECT
+public:
+    CaixaLog(const QString& titulo, PrefixoLog prefixo, QWidget* parent = nullptr);
+
+    // Appends one line (prefix + message) at the end of the box and scrolls to it. From a worker
+    // thread the line is handed to the UI thread and the call returns at once; the prefix's time
+    // is the time of the call.
+    void log_msg(const std::string& mensagem);
+    // Empties the box (UI thread).
+    void limpar_log();
+
+    // For InteracaoAba: receives each message on the UI thread and writes it here; does nothing
+    // once this box is gone.
+    std::function<void(const std::string&)> registrador();
+
+    // The whole text of the box.
+    QString texto() const;
+
+    QLabel* titulo = nullptr;
+    QPlainTextEdit* log = nullptr;
+
+private:
+    void acrescentar(const QString& linha);
+
+    PrefixoLog prefixo_;
+};
+
+}  // namespace arbenta::gui
