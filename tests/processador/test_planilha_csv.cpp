@@ -1,0 +1,129 @@
+#include "auxiliares.h"
+#include "core/processador/planilha_csv.h"
+#include "core/processador/tabela.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace arbenta::processador;
+using arbenta::teste::latin1;
+
+namespace {
+
+// The table as text: "-" for a missing cell, cells joined by "|", rows by "\n".
+std::string como_texto(const PlanilhaCsv& p) {
+    std::string r;
+    for (size_t c = 0; c < p.colunas(); ++c) r += (c ? "|" : "") + p.nomes()[c];
+    for (size_t l = 0; l < p.linhas(); ++l) {
+        r += "\n";
+        for (size_t c = 0; c < p.colunas(); ++c) {
+            const Celula v = p.celula(l, c);
+            r += (c ? "|" : "") + (v ? std::string(*v) : std::string("-"));
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(PlanilhaCsv, RegrasDosBytes) {
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"Latin-1 vira UTF-8", latin1("Razão;Situação\nJoão;Autorizada\n"), "Razão|Situação\nJoão|Autorizada"},
+        {"linhas em branco puladas", "a;b\n\n  \t\r\n1;2\r\n\n", "a|b\n1|2"},
+        {"CR sozinho termina a linha", "a;b\r1;2\r3;4", "a|b\n1|2\n3|4"},
+        {"campo vazio é ausente", "a;b;c\n;\"\";x\n", "a|b|c\n-|-|x"},
+        {"linha curta completa com ausentes", "a;b;c\n1\n", "a|b|c\n1|-|-"},
+        {"linha longa pulada", "a;b\n1;2;3\n4;5\n", "a|b\n4|5"},
+        {"aspas: separador, quebra e aspas dobradas", "a;b\n\"x;y\";\"di\"\"z\nz\"\n", "a|b\nx;y|di\"z\nz"},
+        {"texto depois da aspa final", "a\n\"ab\"cd\n", "a\nabcd"},
+        {"aspa no meio do campo é texto", "a\nx\"y\n", "a\nx\"y"},
+        {"nomes aparados e repetidos", " Valor ;Valor;Valor\n1;2;3\n", "Valor|Valor.1|Valor.2\n1|2|3"},
+        {"nome repetido que já existe", "Valor;Valor.1;Valor\n1;2;3\n", "Valor|Valor.1|Valor.2\n1|2|3"},
+        {"espaços das células ficam", "a;b\n ba ; x\n", "a|b\n ba | x"},
+        {"separador no fim de toda linha de dados", "a;b\n1;2;\n3;;\n", "a|b\n1|2\n3|-"},
+        {"separador final só em algumas linhas", "a;b\n1;2;\n3;4\n", "a|b\n3|4"},
+        {"campo extra não vazio pula a linha", "a;b\n1;2;x\n3;4;\n", "a|b"},
+        {"aspas sem fim vão até o fim do arquivo", "a;b\n1;\"abc\n2;3", "a|b\n1|abc\n2;3"},
+        {"só o cabeçalho", "a;b\r\n", "a|b"},
+        {"bytes de controle e NUL", std::string("a\n\x01x\0y\n", 7), std::string("a\n\x01x\0y", 6)},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(como_texto(analisar_csv_latin1(c.bytes)), c.esperado) << c.nome;
+    }
+}
+
+TEST(PlanilhaCsv, ArquivoVazioNaoSeLe) {
+    for (const char* bytes : {"", "\n\n", "  \r\n\t\n"}) {
+        EXPECT_THROW(analisar_csv_latin1(bytes), ErroLeitura) << '"' << bytes << '"';
+    }
+}
+
+TEST(PlanilhaCsv, EntradasHostisEmTempoLinear) {
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+        std::string linha_enorme = "a;b\n" + std::string(10 * 1024 * 1024, '\xE9') + ";1\n";
+        const PlanilhaCsv p = analisar_csv_latin1(linha_enorme);
+        ASSERT_EQ(p.linhas(), 1u);
+        EXPECT_EQ(p.celula(0, 0)->size(), 20u * 1024 * 1024);  // each é is two bytes of UTF-8
+    }
+    {
+        std::string muitos;
+        for (int i = 0; i < 100000; ++i) muitos += (i ? ";c" : "c");
+        muitos += "\n" + std::string(99999, ';') + "x\n";
+        const PlanilhaCsv p = analisar_csv_latin1(muitos);
+        ASSERT_EQ(p.colunas(), 100000u);
+        EXPECT_EQ(p.nomes()[99999], "c.99999");
+        EXPECT_EQ(*p.celula(0, 99999), "x");
+    }
+    {
+        std::string aspas = "a\n\"" + std::string(5 * 1024 * 1024, '"');  // doubled quotes, never closed
+        const PlanilhaCsv p = analisar_csv_latin1(aspas);
+        EXPECT_EQ(p.linhas(), 1u);
+    }
+    {
+        std::string linhas = "a;b\n";
+        for (int i = 0; i < 200000; ++i) linhas += "1;2;3\n";  // every line too long
+        EXPECT_EQ(analisar_csv_latin1(linhas).linhas(), 0u);
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 5.0);
+}
+
+TEST(Tabela, OrdenarPorData) {
+    const std::string csv =
+        "Data_Emissao;Numero_NFe;id\n"
+        "10/05/2024 08:00:00;1;a\n"
+        "02/05/2024 23:59:59;5;b\n"
+        "sem data;1;c\n"
+        "10/05/2024;999;d\n"
+        "10/05/2024 07:00:00;1000;e\n"
+        ";2;f\n"
+        "10/05/2024 09:00:00;;g\n"
+        "10/05/2024 06:00:00;1;h\n"
+        "31/02/2024;1;i\n"
+        "2/5/2024;4;j\n";
+    Tabela t(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1(csv)));
+    t = ordenar_por_data(t);
+    std::string ordem;
+    for (size_t i = 0; i < t.linhas(); ++i) ordem += std::string(*t.celula(i, 2));
+    // j (2/5, number 4) before b (02/05, number 5); on 10/05 "1" (a, h stable) < "1000" < "999";
+    // missing number last of its day; undated rows (c, f, i: 31/02 is no date) last, they too by
+    // number (c and i both "1", in their order, then f).
+    EXPECT_EQ(ordem, "jbahedgcif");
+
+    Tabela sem_data(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1("x;Numero_NFe\n2;b\n1;a\n")));
+    EXPECT_EQ(*ordenar_por_data(sem_data).celula(0, 0), "2");
+}
+
+TEST(Tabela, DataDiaMesAno) {
+    EXPECT_EQ(ler_data_dia_mes_ano("15/04/2024"), 20240415u);
+    EXPECT_EQ(ler_data_dia_mes_ano("29/02/2024"), 20240229u);
+    for (const char* s : {"29/02/2023", "15/13/2024", "15/04/24", "15-04-2024", "15/04/2024 ", "", "1/1/20245"}) {
+        EXPECT_FALSE(ler_data_dia_mes_ano(s)) << s;
+    }
+}
