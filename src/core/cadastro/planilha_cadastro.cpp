@@ -1,0 +1,163 @@
+#include "core/cadastro/planilha_cadastro.h"
+
+#include "core/cadastro/regras.h"
+#include "core/cadastro/texto.h"
+#include "core/caminhos.h"
+#include "core/loja.h"
+#include "core/xlsx/xlsx_leitor.h"
+
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace arbenta::cadastro {
+
+namespace {
+
+const std::array<const char*, 5> CABECALHO = {"Nome", "CNPJ", "IE", "Usuario", "Senha"};
+const std::array<const char*, 5> EXEMPLO = {"Ex. Ltda", "12345678000100", "123", "login", "senha"};
+
+std::string ler_bytes(const std::filesystem::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) throw ErroPlanilhaCadastro("Não foi possível ler o modelo gerado.");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw ErroPlanilhaCadastro("Não foi possível ler o modelo gerado.");
+    return bytes;
+}
+
+// The workbook is first written in a fresh temporary folder and then copied over the chosen
+// file in one step, so that a failure never leaves half a file where the user asked for one.
+std::string gerar_modelo() {
+    QTemporaryDir pasta;
+    if (!pasta.isValid()) throw ErroPlanilhaCadastro("Não foi possível criar uma pasta temporária: " + pasta.errorString().toStdString());
+    const std::filesystem::path temporario = caminho_utf8(pasta.path().toStdString()) / "modelo.xlsx";
+    lxw_workbook* livro = workbook_new(utf8_caminho(temporario).c_str());
+    if (livro == nullptr) throw ErroPlanilhaCadastro("Não foi possível criar o modelo.");
+    lxw_worksheet* aba = workbook_add_worksheet(livro, NOME_ABA_MODELO);
+    lxw_error erro = aba == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
+    for (lxw_col_t c = 0; aba != nullptr && c < CABECALHO.size() && erro == LXW_NO_ERROR; ++c) {
+        erro = worksheet_write_string(aba, 0, c, CABECALHO[c], nullptr);
+        if (erro == LXW_NO_ERROR) erro = worksheet_write_string(aba, 1, c, EXEMPLO[c], nullptr);
+    }
+    const lxw_error erro_fechar = workbook_close(livro);
+    if (erro == LXW_NO_ERROR) erro = erro_fechar;
+    if (erro != LXW_NO_ERROR) throw ErroPlanilhaCadastro(std::string("Falha ao gerar o modelo: ") + lxw_strerror(erro));
+    return ler_bytes(temporario);
+}
+
+enum Coluna { NOME, CNPJ, IE, USUARIO, SENHA };
+
+struct Cabecalho {
+    std::size_t linha = 0;
+    std::array<std::optional<std::size_t>, 5> colunas;  // column of each of CABECALHO
+};
+
+bool linha_vazia(const std::vector<std::string>& linha) {
+    for (const auto& c : linha)
+        if (!aparar(c).empty()) return false;
+    return true;
+}
+
+Cabecalho localizar_cabecalho(const std::vector<std::vector<std::string>>& grade) {
+    Cabecalho cab;
+    while (cab.linha < grade.size() && linha_vazia(grade[cab.linha])) ++cab.linha;
+    if (cab.linha == grade.size()) throw ErroPlanilhaCadastro("A planilha está vazia.");
+    const auto& titulos = grade[cab.linha];
+    for (std::size_t c = 0; c < titulos.size(); ++c) {
+        const std::string titulo = minusculas(aparar(titulos[c]));
+        for (std::size_t k = 0; k < CABECALHO.size(); ++k)
+            if (!cab.colunas[k] && titulo == minusculas(CABECALHO[k])) cab.colunas[k] = c;
+    }
+    std::string faltando;
+    for (const Coluna k : {NOME, USUARIO, SENHA}) {
+        if (cab.colunas[k]) continue;
+        if (!faltando.empty()) faltando += ", ";
+        faltando += CABECALHO[k];
+    }
+    if (!faltando.empty())
+        throw ErroPlanilhaCadastro("A planilha não tem as colunas obrigatórias: " + faltando + ".");
+    return cab;
+}
+
+std::string valor(const std::vector<std::string>& linha, const std::optional<std::size_t>& coluna) {
+    return coluna && *coluna < linha.size() ? linha[*coluna] : std::string();
+}
+
+}  // namespace
+
+void escrever_modelo(const std::filesystem::path& destino) {
+    const std::string bytes = gerar_modelo();
+    try {
+        loja::gravar_atomico(destino, bytes);
+    } catch (const loja::ErroLoja& e) {
+        std::string texto = e.what();
+        if (!texto.empty() && texto[0] >= 'a' && texto[0] <= 'z') texto[0] = static_cast<char>(texto[0] - 'a' + 'A');
+        throw ErroPlanilhaCadastro(texto);
+    }
+}
+
+ResultadoImportacao importar_planilha(ListaEmpresas& lista, const std::filesystem::path& arquivo,
+                                      const std::function<bool(std::size_t existentes)>& confirmar_atualizacao,
+                                      const std::function<bool()>& salvar) {
+    std::vector<std::vector<std::string>> grade;
+    try {
+        grade = xlsx::ler_primeira_planilha(arquivo).como_grade();
+    } catch (const xlsx::ErroXlsx& e) {
+        throw ErroPlanilhaCadastro(e.what());
+    }
+    const Cabecalho cab = localizar_cabecalho(grade);
+
+    ResultadoImportacao r;
+    std::vector<Empresa> validas;
+    for (std::size_t l = cab.linha + 1; l < grade.size(); ++l) {
+        const CamposEmpresa campos{valor(grade[l], cab.colunas[NOME]), valor(grade[l], cab.colunas[CNPJ]),
+                                   valor(grade[l], cab.colunas[IE]), valor(grade[l], cab.colunas[USUARIO]),
+                                   valor(grade[l], cab.colunas[SENHA])};
+        if (auto e = montar_empresa(campos)) {
+            validas.push_back(std::move(*e));
+        } else if (!linha_vazia({campos.nome, campos.cnpj, campos.ie, campos.usuario, campos.senha})) {
+            ++r.ignoradas;
+        }
+    }
+
+    std::set<std::string> existentes;
+    for (const Empresa& e : validas)
+        if (localizar_por_nome(lista, campo(e, "nome"))) existentes.insert(campo(e, "nome"));
+    const bool atualizar = existentes.empty() || confirmar_atualizacao(existentes.size());
+
+    for (Empresa& e : validas) {
+        const std::string nome = campo(e, "nome");
+        const auto i = localizar_por_nome(lista, nome);
+        if (!i) {
+            lista.push_back(std::move(e));
+            ++r.adicionadas;
+        } else if (existentes.count(nome) != 0 && !atualizar) {
+            ++r.ignoradas;
+        } else {
+            lista[*i] = std::move(e);
+            ++r.atualizadas;
+        }
+    }
+    if (r.adicionadas + r.atualizadas == 0) return r;
+    ordenar_empresas(lista);
+    r.gravou = salvar();
+    return r;
+}
+
+std::string pergunta_atualizar_importacao(std::size_t existentes) {
+    if (existentes == 1) return "1 empresa da planilha já está cadastrada. Deseja atualizá-la?";
+    return std::to_string(existentes) + " empresas da planilha já estão cadastradas. Deseja atualizá-las?";
+}
+
+std::string resumo_importacao(const ResultadoImportacao& r) {
+    return "Empresas adicionadas: " + std::to_string(r.adicionadas) + "\nEmpresas atualizadas: " +
+           std::to_string(r.atualizadas) + "\nLinhas ignoradas: " + std::to_string(r.ignoradas);
+}
+
+}  // namespace arbenta::cadastro
