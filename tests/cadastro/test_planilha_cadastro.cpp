@@ -189,17 +189,18 @@ TEST(Importar, PlanilhaInvalidaNaoMudaNada) {
     PastaTemporaria tmp;
     struct Caso {
         const char* nome;
-        Linhas linhas;  // empty: not a workbook at all
+        Linhas linhas;
+        bool planilha = true;  // false: a CSV text under the .xlsx name
     };
     const std::vector<Caso> casos = {
         {"sem coluna Senha", {{"Nome", "Usuario", "CNPJ"}, {"A", "u", "1"}}},
         {"Usuário com acento não é Usuario", {{"Nome", "Usuário", "Senha"}, {"A", "u", "s"}}},
         {"primeira aba vazia", {}},
-        {"não é planilha", {}},
+        {"não é planilha", {}, false},
     };
     for (const auto& c : casos) {
         const auto arquivo = tmp / "caso.xlsx";
-        if (std::string(c.nome) == "não é planilha")
+        if (!c.planilha)
             teste::escrever_arquivo(arquivo, "Nome;Usuario;Senha\nA;u;s\n");
         else
             escrever_pasta(arquivo, c.linhas);
