@@ -151,9 +151,10 @@ TEST(LeitorXlsx, CelulasDeArquivosFeitosAMao) {
          {{"um e dois", "zero"}}},
         {"células e linhas sem referência seguem a anterior",
          R"(<row><c t="inlineStr"><is><t>a</t></is></c><c><v>1</v></c><c r="D1"><v>4</v></c><c><v>5</v></c></row>)"
-         R"(<row><c><v>6</v></c></row><row r="5"><c><v>7</v></c></row><row><c r="C6"><v>8</v></c></row>)",
+         R"(<row><c><v>6</v></c></row><row r="5"><c><v>7</v></c></row><row><c r="C6"><v>8</v></c></row>)"
+         R"(<row r="7"><c r="B8"><v>9</v></c><c><v>10</v></c></row>)",
          "",
-         {{"a", "1", "", "4", "5"}, {"6"}, {}, {}, {"7"}, {"", "", "8"}}},
+         {{"a", "1", "", "4", "5"}, {"6"}, {}, {}, {"7"}, {"", "", "8"}, {}, {"", "9", "10"}}},
         {"fórmula com e sem valor guardado, erro, booleano e texto de fórmula",
          R"(<row r="1"><c r="A1"><f>1+1</f><v>2</v></c><c r="B1" t="str"><f>"x"</f><v>x</v></c>)"
          R"(<c r="C1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="D1" t="b"><v>1</v></c><c r="E1"><f>A1</f></c>)"

@@ -327,15 +327,18 @@ void ler_celulas(const pugi::xml_document& doc, const std::vector<std::string>& 
         else
             ++linha;
         if (linha >= MAX_LINHAS) throw ErroXlsx("Planilha com linhas além do limite.");
+        // A cell without a reference follows the previous cell of its row.
+        int linha_anterior = linha;
         int coluna = -1;
         for (pugi::xml_node c : row.children()) {
             if (!e(c, "c")) continue;
-            int l = linha;
+            int l = linha_anterior;
             int col = coluna + 1;
             const char* ref = atributo(c, "r");
             if (ref != nullptr && *ref != '\0' && !converter_referencia(ref, l, col))
                 throw ErroXlsx(std::string("Referência de célula inválida: ") + ref);
             if (col >= MAX_COLUNAS) throw ErroXlsx("Planilha com colunas além do limite.");
+            linha_anterior = l;
             coluna = col;
             std::string texto = texto_celula(c, compartilhados);
             if (!texto.empty()) planilha.celulas.push_back({l, col, std::move(texto)});
