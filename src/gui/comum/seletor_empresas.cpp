@@ -1,5 +1,6 @@
 #include "gui/comum/seletor_empresas.h"
 
+#include "core/cadastro/pesquisa.h"
 #include "gui/comum/caixa_log.h"
 #include "gui/comum/cartoes.h"
 
@@ -11,20 +12,6 @@
 #include <QVBoxLayout>
 
 namespace arbenta::gui {
-
-namespace {
-// TEMPORARY glue until the register library offers the search.
-std::vector<std::size_t> glue_buscar(const ListaEmpresas& lista, const std::string& texto) {
-    std::vector<std::size_t> r;
-    QString termo = QString::fromStdString(texto).trimmed().toLower();
-    const std::string t = termo.toStdString();
-    for (std::size_t i = 0; i < lista.size() && r.size() < 50; ++i) {
-        const std::string nome = QString::fromStdString(campo(lista[i], "nome")).toLower().toStdString();
-        if (nome.find(t) != std::string::npos || campo(lista[i], "cnpj").find(t) != std::string::npos) r.push_back(i);
-    }
-    return r;
-}
-}  // namespace
 
 PerfilSeletor perfil_seletor(AbaSeletor aba) {
     const QString com_parenteses = QStringLiteral("🔍 Pesquisar Empresa (Nome/CNPJ)...");
@@ -101,30 +88,25 @@ void SeletorEmpresas::atualizar_lista() {
         }
         delete item;
     }
-    const std::string termo = ent_pesquisa->text().toStdString();
-    const auto achados = glue_buscar(lista_, termo);
-    int posicao = 0;
+    const cadastro::ResultadoPesquisa achados = cadastro::pesquisar_empresas(lista_, ent_pesquisa->text().toStdString());
     const QString estilo =
         QStringLiteral("QPushButton { text-align: left; background-color: transparent; color: white;"
                        " border: 1px solid #34495e; border-radius: 4px; padding: 0 8px; margin: 1px 0; }"
                        "QPushButton:hover { background-color: %1; }")
             .arg(perfil_.cor_hover);
-    for (const std::size_t i : achados) {
-        const Empresa empresa = lista_[i];
+    int posicao = 0;
+    for (const Empresa& empresa : achados.empresas) {
         const QString rotulo = QString::fromStdString(campo(empresa, "nome")) + perfil_.separador + QStringLiteral("(") +
                                QString::fromStdString(campo(empresa, "cnpj")) + QStringLiteral(")");
         auto* botao = new QPushButton(rotulo, conteudo_);
         botao->setObjectName(QStringLiteral("botao_empresa"));
-        botao->setFixedHeight(30);
+        botao->setFixedHeight(30);  // 28 and a pixel of margin above and below
         botao->setStyleSheet(estilo);
         connect(botao, &QPushButton::clicked, this, [this, empresa] { selecionar(empresa); });
         layout_lista_->insertWidget(posicao++, botao);
     }
-    if (achados.empty()) {
-        const bool termo_vazio = QString::fromStdString(termo).trimmed().isEmpty();
-        auto* vazio = new QLabel(termo_vazio ? QStringLiteral("Digite para pesquisar...")
-                                             : QStringLiteral("Nenhuma empresa encontrada"),
-                                 conteudo_);
+    if (!achados.texto_vazio.empty()) {
+        auto* vazio = new QLabel(QString::fromStdString(achados.texto_vazio), conteudo_);
         vazio->setObjectName(QStringLiteral("lista_vazia"));
         QFont fonte = vazio->font();
         fonte.setPixelSize(12);
