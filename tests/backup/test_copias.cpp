@@ -56,6 +56,15 @@ struct Pastas {
         fs::last_write_time(p, tempo_local(2026, 6, 1, 12, 0, 0) - ch::minutes(minutos_atras));
         return p;
     }
+    // One copy of each kind and three files that are not copies.
+    void povoar_mista() {
+        copia("backup_auto_a.json", 30);
+        copia("backup_b.json", 10);
+        copia("backup_antes_restauracao_c.json", 20);
+        copia("empresas_backup_x.json", 0);
+        copia("backup_y.txt", 0);
+        copia("notas.json", 0);
+    }
     std::vector<std::string> nomes() const {
         std::vector<std::string> r;
         for (const auto& c : listar_copias(backups)) r.push_back(c.nome);
@@ -87,12 +96,7 @@ TEST(Copias, MesmoSegundoSubstituiETempoEAgora) {
 
 TEST(Copias, ListaSoCopiasDaMaisNovaParaAMaisAntiga) {
     Pastas p;
-    p.copia("backup_auto_a.json", 30);
-    p.copia("backup_b.json", 10);
-    p.copia("backup_antes_restauracao_c.json", 20);
-    p.copia("empresas_backup_x.json", 0);
-    p.copia("backup_y.txt", 0);
-    p.copia("notas.json", 0);
+    p.povoar_mista();
     EXPECT_EQ(p.nomes(), (std::vector<std::string>{"backup_b.json", "backup_antes_restauracao_c.json",
                                                    "backup_auto_a.json"}));
     EXPECT_TRUE(listar_copias(p.tmp / "nao_existe").empty());
@@ -238,15 +242,12 @@ TEST(Copias, RestaurarArquivoQueNaoEhLojaRecusa) {
 
 TEST(Copias, ApagarTodasContaTodosOsTipos) {
     Pastas p;
-    p.copia("backup_a.json", 1);
-    p.copia("backup_auto_b.json", 2);
-    p.copia("backup_antes_restauracao_c.json", 3);
-    p.copia("empresas_backup_d.json", 4);
-    p.copia("leia-me.txt", 5);
+    p.povoar_mista();
     EXPECT_EQ(apagar_todas_copias(p.backups), 3u);
     EXPECT_TRUE(p.nomes().empty());
-    EXPECT_TRUE(fs::exists(p.backups / "empresas_backup_d.json"));
-    EXPECT_TRUE(fs::exists(p.backups / "leia-me.txt"));
+    for (const char* outro : {"empresas_backup_x.json", "backup_y.txt", "notas.json"}) {
+        EXPECT_TRUE(fs::exists(p.backups / outro)) << outro;
+    }
     EXPECT_EQ(apagar_todas_copias(p.backups), 0u);
     EXPECT_EQ(texto_ultimo_backup(p.backups), "Nenhum backup realizado");
 }

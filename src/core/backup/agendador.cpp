@@ -1,5 +1,6 @@
 #include "core/backup/agendador.h"
 
+#include "core/backup/comum.h"
 #include "core/caminhos.h"
 
 #include <algorithm>
@@ -61,13 +62,7 @@ bool todos_digitos(const std::string& s) {
 }  // namespace
 
 DataHora agora_local() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = detalhe::hora_local(std::time(nullptr));
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

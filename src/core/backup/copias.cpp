@@ -1,6 +1,6 @@
 #include "core/backup/copias.h"
 
-#include "core/backup/leitura.h"
+#include "core/backup/comum.h"
 #include "core/caminhos.h"
 #include "core/loja.h"
 
@@ -119,12 +119,7 @@ std::string formatar_tempo_arquivo(fs::file_time_type tempo, const char* formato
     const auto sistema = std::chrono::file_clock::to_sys(tempo);
     const std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(sistema));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = detalhe::hora_local(t);
     char buf[64];
     const std::size_t n = std::strftime(buf, sizeof buf, formato, &local);
     return std::string(buf, n);

@@ -1,6 +1,6 @@
 #include "core/backup/legado.h"
 
-#include "core/backup/leitura.h"
+#include "core/backup/comum.h"
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"

@@ -1,4 +1,4 @@
-#include "core/backup/leitura.h"
+#include "core/backup/comum.h"
 
 #include "core/caminhos.h"
 #include "core/loja.h"
@@ -23,6 +23,16 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::tm hora_local(std::time_t t) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    return local;
 }
 
 }  // namespace arbenta::backup::detalhe
