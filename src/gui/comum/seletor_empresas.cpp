@@ -3,12 +3,13 @@
 #include "core/cadastro/pesquisa.h"
 #include "gui/comum/caixa_log.h"
 #include "gui/comum/cartoes.h"
+#include "gui/comum/lista_rolavel.h"
+#include "gui/comum/tecla_solta.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace arbenta::gui {
@@ -54,65 +55,43 @@ SeletorEmpresas::SeletorEmpresas(const ListaEmpresas& lista, PerfilSeletor perfi
     ent_pesquisa->setObjectName(QStringLiteral("ent_pesquisa"));
     ent_pesquisa->setPlaceholderText(perfil_.placeholder);
     ent_pesquisa->setFixedHeight(28);
-    ent_pesquisa->installEventFilter(this);
+    ao_soltar_tecla(ent_pesquisa, [this] { atualizar_lista(); });
     auto* linha_pesquisa = new QHBoxLayout();
     linha_pesquisa->setContentsMargins(20, 0, 20, 0);
     linha_pesquisa->addWidget(ent_pesquisa);
     layout->addLayout(linha_pesquisa);
 
-    scroll_empresas = new QScrollArea(this);
+    scroll_empresas = new ListaRolavel(this);
     scroll_empresas->setObjectName(QStringLiteral("scroll_empresas"));
-    scroll_empresas->setWidgetResizable(true);
-    scroll_empresas->setFrameShape(QFrame::NoFrame);
-    conteudo_ = new QWidget();
-    layout_lista_ = new QVBoxLayout(conteudo_);
-    layout_lista_->setContentsMargins(0, 0, 0, 0);
-    layout_lista_->setSpacing(2);
-    layout_lista_->addStretch(1);
-    scroll_empresas->setWidget(conteudo_);
     layout->addWidget(scroll_empresas, 1);
 }
 
-bool SeletorEmpresas::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == ent_pesquisa && evento->type() == QEvent::KeyRelease) atualizar_lista();
-    return QWidget::eventFilter(objeto, evento);
-}
-
 void SeletorEmpresas::atualizar_lista() {
-    // Everything but the final stretch goes.
-    while (layout_lista_->count() > 1) {
-        QLayoutItem* item = layout_lista_->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    scroll_empresas->limpar();
     const cadastro::ResultadoPesquisa achados = cadastro::pesquisar_empresas(lista_, ent_pesquisa->text().toStdString());
     const QString estilo =
         QStringLiteral("QPushButton { text-align: left; background-color: transparent; color: white;"
                        " border: 1px solid #34495e; border-radius: 4px; padding: 0 8px; margin: 1px 0; }"
                        "QPushButton:hover { background-color: %1; }")
             .arg(perfil_.cor_hover);
-    int posicao = 0;
     for (const Empresa& empresa : achados.empresas) {
         const QString rotulo = QString::fromStdString(campo(empresa, "nome")) + perfil_.separador + QStringLiteral("(") +
                                QString::fromStdString(campo(empresa, "cnpj")) + QStringLiteral(")");
-        auto* botao = new QPushButton(rotulo, conteudo_);
+        auto* botao = new QPushButton(rotulo, scroll_empresas->conteudo());
         botao->setObjectName(QStringLiteral("botao_empresa"));
         botao->setFixedHeight(30);  // 28 and a pixel of margin above and below
         botao->setStyleSheet(estilo);
         connect(botao, &QPushButton::clicked, this, [this, empresa] { selecionar(empresa); });
-        layout_lista_->insertWidget(posicao++, botao);
+        scroll_empresas->adicionar(botao);
     }
     if (!achados.texto_vazio.empty()) {
-        auto* vazio = new QLabel(QString::fromStdString(achados.texto_vazio), conteudo_);
+        auto* vazio = new QLabel(QString::fromStdString(achados.texto_vazio), scroll_empresas->conteudo());
         vazio->setObjectName(QStringLiteral("lista_vazia"));
         QFont fonte = vazio->font();
         fonte.setPixelSize(12);
         vazio->setFont(fonte);
         vazio->setStyleSheet(QStringLiteral("color: gray;"));
-        layout_lista_->insertWidget(0, vazio);
+        scroll_empresas->adicionar(vazio);
     }
 }
 
@@ -138,15 +117,15 @@ SeletorEmpresas* adicionar_seletor(Cartao& cartao, const ListaEmpresas& lista, A
 
 std::vector<QPushButton*> SeletorEmpresas::botoes() const {
     std::vector<QPushButton*> r;
-    for (int i = 0; i < layout_lista_->count(); ++i) {
-        if (auto* b = qobject_cast<QPushButton*>(layout_lista_->itemAt(i)->widget())) r.push_back(b);
+    for (QWidget* w : scroll_empresas->itens()) {
+        if (auto* b = qobject_cast<QPushButton*>(w)) r.push_back(b);
     }
     return r;
 }
 
 QString SeletorEmpresas::texto_vazio() const {
-    for (int i = 0; i < layout_lista_->count(); ++i) {
-        if (auto* l = qobject_cast<QLabel*>(layout_lista_->itemAt(i)->widget())) return l->text();
+    for (QWidget* w : scroll_empresas->itens()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
     }
     return {};
 }

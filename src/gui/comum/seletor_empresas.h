@@ -14,12 +14,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace arbenta::gui {
 
 class CaixaLog;
+class ListaRolavel;
 
 enum class AbaSeletor { Sefaz, Mdfe, Cte, Efiscalizacao, Utilitarios };
 
@@ -69,17 +68,12 @@ public:
 
     QLabel* lbl_empresa_atual = nullptr;
     QLineEdit* ent_pesquisa = nullptr;
-    QScrollArea* scroll_empresas = nullptr;
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    ListaRolavel* scroll_empresas = nullptr;
 
 private:
     const ListaEmpresas& lista_;
     PerfilSeletor perfil_;
     CaixaLog* caixa_log_;
-    QWidget* conteudo_ = nullptr;
-    QVBoxLayout* layout_lista_ = nullptr;
 };
 
 struct Cartao;
