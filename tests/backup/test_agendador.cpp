@@ -356,7 +356,11 @@ TEST(Agendador, PararEncerraAPausaNaHora) {
     EXPECT_LT(ch::steady_clock::now() - t0, ch::seconds(2));
     EXPECT_FALSE(a.ativo());
     EXPECT_EQ(e.terminos, 1);
-    // Once ended, a new start is accepted.
-    EXPECT_TRUE(a.iniciar({ModoBackup::Diario, "22:00"}));
+    // Once ended, a new start is accepted, with the hour written in two digits.
+    EXPECT_FALSE(a.iniciar({ModoBackup::Diario, "24:00"}));
+    EXPECT_TRUE(a.iniciar({ModoBackup::Diario, "9:30"}));
     a.parar();
+    a.aguardar_fim();
+    std::lock_guard lock(e.m);
+    EXPECT_EQ(std::count(e.log.begin(), e.log.end(), "🔄 Monitoramento iniciado - Modo: diario - Horário: 09:30"), 1);
 }

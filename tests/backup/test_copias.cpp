@@ -106,7 +106,7 @@ TEST(Copias, LerManterUltimos) {
     const std::vector<std::pair<std::string, std::optional<long long>>> casos = {
         {"3", 3}, {" 10 ", 10}, {"+2", 2}, {"0", 0}, {"-2", -2},
         {"", std::nullopt}, {"   ", std::nullopt}, {"abc", std::nullopt}, {"3.5", std::nullopt},
-        {"3 4", std::nullopt}, {"-", std::nullopt},
+        {"3 4", std::nullopt}, {"-", std::nullopt}, {"+-3", std::nullopt},
     };
     for (const auto& [texto, n] : casos) EXPECT_EQ(ler_qtd_manter(texto), n) << '"' << texto << '"';
 }

@@ -236,8 +236,10 @@ AgendadorBackup::~AgendadorBackup() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool AgendadorBackup::iniciar(const Agendamento& ag) {
-    if (ativo_ || em_execucao_) return false;
+bool AgendadorBackup::iniciar(const Agendamento& pedido) {
+    const auto horario = normalizar_horario(pedido.horario);
+    if (!horario || ativo_ || em_execucao_) return false;
+    const Agendamento ag{pedido.modo, *horario};
     if (thread_.joinable()) thread_.join();  // a loop that has ended
     ativo_ = true;
     em_execucao_ = true;

@@ -124,8 +124,9 @@ public:
     AgendadorBackup(const AgendadorBackup&) = delete;
     AgendadorBackup& operator=(const AgendadorBackup&) = delete;
 
-    // Starts the loop with a validated schedule and logs "⏰ Backup automático ATIVADO ...".
-    // False (nothing happens) while a loop is active or still ending.
+    // Starts the loop with a schedule that validar_inicio answered and logs
+    // "⏰ Backup automático ATIVADO ...". False (nothing happens) while a loop is active or still
+    // ending, or for a time that is not valid.
     bool iniciar(const Agendamento& ag);
     // Clears the run flag, ends the loop's pause at once and logs "⏹️ Backup automático DESATIVADO".
     // Does not wait for the loop; ao_terminar tells when it has ended.

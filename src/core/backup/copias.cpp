@@ -71,7 +71,10 @@ std::optional<long long> ler_qtd_manter(const std::string& texto) {
     if (t.empty()) return std::nullopt;
     const char* ini = t.data();
     const char* fim = t.data() + t.size();
-    if (*ini == '+') ++ini;
+    if (*ini == '+') {
+        ++ini;
+        if (ini != fim && *ini == '-') return std::nullopt;
+    }
     long long n = 0;
     const auto [p, erro] = std::from_chars(ini, fim, n);
     if (erro != std::errc() || p != fim || ini == fim) return std::nullopt;

@@ -22,7 +22,7 @@ std::string nome_copia(TipoCopia tipo, const std::string& carimbo);
 using FuncaoLog = std::function<void(const std::string&)>;
 
 // Copies the store into pasta under the kind's name with the stamp (the local time as
-// "%Y%m%d_%H%M%S"); a copy of the same name is replaced. The copy's modification time is now.
+// "%Y%m%d_%H%M%S", loja::carimbo_agora() for the tab's copies); a copy of the same name is replaced. The copy's modification time is now.
 // Creates pasta when missing. Throws loja::ErroLoja / std::filesystem::filesystem_error.
 std::filesystem::path criar_copia(const std::filesystem::path& arquivo_loja, const std::filesystem::path& pasta,
                                   TipoCopia tipo, const std::string& carimbo);
