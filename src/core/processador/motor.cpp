@@ -143,8 +143,10 @@ Tabela chaves_unicas(Tabela t, size_t col_chave) {
     }
     if (tem_apostrofo) {
         t.transformar(col_chave, [](std::string_view v, std::string& saida) {
-            for (char ch : v) {
-                if (ch != '\'') saida += ch;
+            for (size_t ini = 0; ini <= v.size();) {
+                const size_t ap = std::min(v.find('\'', ini), v.size());
+                saida.append(v.substr(ini, ap - ini));
+                ini = ap + 1;
             }
         });
     }

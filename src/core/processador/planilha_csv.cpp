@@ -3,6 +3,7 @@
 #include "core/caminhos.h"
 #include "core/processador/texto.h"
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
@@ -13,6 +14,39 @@ namespace arbenta::processador {
 namespace {
 
 constexpr size_t SEM_LIMITE = static_cast<size_t>(-1);
+constexpr uint64_t ALTOS = 0x8080808080808080ull;
+constexpr uint64_t BAIXOS = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit set in exactly the bytes of v that equal c.
+constexpr uint64_t bytes_iguais(uint64_t v, unsigned char c) {
+    const uint64_t t = v ^ (0x0101010101010101ull * c);
+    return ~(((t & BAIXOS) + BAIXOS) | t | BAIXOS);
+}
+
+// How many bytes of x have their high bit set (x holds only high bits), without a popcount call.
+constexpr size_t somar_bits_altos(uint64_t x) { return static_cast<size_t>(((x >> 7) * 0x0101010101010101ull) >> 56); }
+
+struct Contagem {
+    size_t altos = 0;       // bytes above 0x7F (two bytes of UTF-8 each)
+    size_t separadores = 0; // ';' and LF: a bound of the cells to expect
+};
+
+Contagem contar(std::string_view bytes) {
+    Contagem c;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes.data() + i, 8);
+        c.altos += somar_bits_altos(v & ALTOS);
+        c.separadores += somar_bits_altos((bytes_iguais(v, ';') | bytes_iguais(v, '\n')) & ALTOS);
+    }
+    for (; i < bytes.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        c.altos += b >> 7;
+        c.separadores += b == ';' || b == '\n';
+    }
+    return c;
+}
 
 // One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
 class Leitor {
@@ -92,11 +126,36 @@ private:
 
     void ler_sem_aspas() {
         while (i_ < n_) {
+            if constexpr (std::endian::native == std::endian::little) {
+                // Eight bytes at a time: copy them, then keep those before the first byte that ends
+                // the field or needs decoding. The buffer has room for the eight (see analisar).
+                while (i_ + 8 <= n_) {
+                    uint64_t v;
+                    std::memcpy(&v, p_ + i_, 8);
+                    std::memcpy(w_, &v, 8);
+                    const uint64_t m = especiais(v);
+                    if (!m) {
+                        w_ += 8;
+                        i_ += 8;
+                        continue;
+                    }
+                    const size_t k = static_cast<size_t>(std::countr_zero(m)) / 8;
+                    w_ += k;
+                    i_ += k;
+                    break;
+                }
+            }
+            if (i_ >= n_) return;
             const unsigned char b = static_cast<unsigned char>(p_[i_]);
             if (b == ';' || b == '\n' || b == '\r') return;
             copiar(b);
             ++i_;
         }
+    }
+
+    // The high bit of each byte of v that is ';', LF, CR or above 0x7F.
+    static uint64_t especiais(uint64_t v) {
+        return (bytes_iguais(v, ';') | bytes_iguais(v, '\n') | bytes_iguais(v, '\r') | v) & ALTOS;
     }
 
     void pular_quebra() {
@@ -134,10 +193,11 @@ std::vector<std::string> nomes_unicos(const std::vector<std::string>& nomes) {
 
 PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
     PlanilhaCsv t;
-    size_t altos = 0;
-    for (char c : bytes) altos += static_cast<unsigned char>(c) >> 7;
-    t.texto_.resize(bytes.size() + altos);
-    Leitor leitor(bytes, t.texto_.data());
+    const Contagem contagem = contar(bytes);
+    // Room for every byte decoded, plus the eight that a word-wide copy may write past the text.
+    t.texto_.reset(new char[bytes.size() + contagem.altos + 8]);
+    t.fim_.reserve(contagem.separadores + 1);
+    Leitor leitor(bytes, t.texto_.get());
 
     while (!leitor.fim() && leitor.pular_linha_em_branco()) {
     }
@@ -149,7 +209,7 @@ PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
         std::vector<std::string> brutos;
         uint32_t ini = 0;
         for (uint32_t f : fins) {
-            brutos.emplace_back(texto::aparar(std::string_view(t.texto_.data() + ini, f - ini)));
+            brutos.emplace_back(texto::aparar(std::string_view(t.texto_.get() + ini, f - ini)));
             ini = f;
         }
         t.nomes_ = nomes_unicos(brutos);
@@ -198,7 +258,7 @@ PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
         t.inicio_.resize(destino);
         t.fim_.resize(destino * nc);
     }
-    t.texto_.resize(leitor.escrito());
+    t.tamanho_texto_ = leitor.escrito();
     return t;
 }
 

@@ -3,6 +3,7 @@
 // cell a slice of one text buffer.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,20 +27,21 @@ public:
     size_t linhas() const { return inicio_.size(); }
     size_t colunas() const { return nomes_.size(); }
     // Bytes of cell text held (UTF-8).
-    size_t bytes_texto() const { return texto_.size(); }
+    size_t bytes_texto() const { return tamanho_texto_; }
 
     Celula celula(size_t linha, size_t coluna) const {
         const size_t idx = linha * nomes_.size() + coluna;
         const uint32_t ini = coluna ? fim_[idx - 1] : 0;
         const uint32_t fim = fim_[idx];
         if (ini == fim) return std::nullopt;
-        return std::string_view(texto_.data() + inicio_[linha] + ini, fim - ini);
+        return std::string_view(texto_.get() + inicio_[linha] + ini, fim - ini);
     }
 
 private:
     friend PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
     std::vector<std::string> nomes_;
-    std::string texto_;              // every cell's text, row after row
+    std::unique_ptr<char[]> texto_;  // every cell's text, row after row (left uninitialised past the end)
+    size_t tamanho_texto_ = 0;
     std::vector<uint64_t> inicio_;   // per row: where its first cell begins in texto_
     std::vector<uint32_t> fim_;      // per cell, row by row: where it ends, from its row's start
 };

@@ -55,16 +55,16 @@ void verificar(lxw_error erro, const char* onde) {
     if (erro != LXW_NO_ERROR) throw ErroSaida(std::string(onde) + ": " + lxw_strerror(erro));
 }
 
-// The header and the rows of the fixed-width table, one column at a time.
+// The width of each column of the fixed-width table, in characters: its longest entry, the name
+// included. Rows are walked in order, each row's cells together.
 std::vector<size_t> larguras(const Tabela& t) {
     std::vector<size_t> w(t.colunas());
-    for (size_t c = 0; c < t.colunas(); ++c) {
-        size_t m = texto::contar_caracteres(t.coluna(c).nome);
-        for (size_t i = 0; i < t.linhas(); ++i) {
+    for (size_t c = 0; c < t.colunas(); ++c) w[c] = texto::contar_caracteres(t.coluna(c).nome);
+    for (size_t i = 0; i < t.linhas(); ++i) {
+        for (size_t c = 0; c < t.colunas(); ++c) {
             const Celula v = t.celula(i, c);
-            m = std::max(m, v ? texto::contar_caracteres(*v) : size_t{3});
+            w[c] = std::max(w[c], v ? texto::contar_caracteres(*v) : size_t{3});
         }
-        w[c] = m;
     }
     return w;
 }
