@@ -307,47 +307,39 @@ private:
         const ColunasPadrao p = padronizar(t, det_, true, "   ⚠️ Criando coluna 'Valor' com valores padrão", ui_);
         t = chaves_unicas(std::move(t), p.chave);
 
-        Tabela validas = t;
-        Tabela canceladas = t.filtrar([](size_t) { return false; });
-        if (det_.situacao) {
-            const size_t s = *det_.situacao;
-            auto cancelada = [&](size_t i) {
-                const Celula v = t.celula(i, s);
-                return v && texto::contem_sem_caixa(*v, "cancelad");
-            };
-            canceladas = t.filtrar(cancelada);
-            validas = t.filtrar([&](size_t i) { return !cancelada(i); });
-        } else {
-            ui_.log("⚠️ Coluna de Situação não encontrada em " + nome_arq_ + ".");
-        }
-
-        Tabela vendas = validas;
-        Tabela dev_compras = validas.filtrar([](size_t) { return false; });
-        Tabela dev_vendas = dev_compras;
-        if (det_.tipo) {
-            const size_t tp = *det_.tipo;
-            auto venda = [&](size_t i) {
-                const Celula v = validas.celula(i, tp);
-                if (!v) return false;
-                return v->find('1') != std::string_view::npos || texto::contem_sem_caixa(*v, "saída") ||
-                       texto::contem_sem_caixa(*v, "saida") || texto::contem_sem_caixa(*v, "venda");
-            };
-            auto propria = [&](size_t i) {
-                const Celula k = validas.celula(i, p.chave);
-                return k && k->size() >= 20 && k->substr(6, 14) == nome_cnpj_;
-            };
-            vendas = validas.filtrar(venda);
-            dev_vendas = validas.filtrar([&](size_t i) { return !venda(i) && propria(i); });
-            dev_compras = validas.filtrar([&](size_t i) { return !venda(i) && !propria(i); });
-            if (dev_vendas.linhas() + dev_compras.linhas() > 0) {
-                ui_.log("   📊 Classificação das notas:");
-                ui_.log("      - Vendas (Saídas): " + std::to_string(vendas.linhas()) + " notas");
-                ui_.log("      - Devoluções de Vendas: " + std::to_string(dev_vendas.linhas()) + " notas");
-                ui_.log("      - Devoluções de Compras: " + std::to_string(dev_compras.linhas()) + " notas");
-                ui_.log("      - Canceladas: " + std::to_string(canceladas.linhas()) + " notas");
+        // One pass puts every row in its set; the four sets are then taken in the table's order.
+        enum Classe : uint8_t { VENDA, DEV_COMPRA, DEV_VENDA, CANCELADA };
+        std::vector<uint8_t> classe(t.linhas(), VENDA);
+        if (!det_.situacao) ui_.log("⚠️ Coluna de Situação não encontrada em " + nome_arq_ + ".");
+        if (!det_.tipo) ui_.log("⚠️ Coluna de Tipo de Operação não encontrada em " + nome_arq_ + ".");
+        for (size_t i = 0; i < t.linhas(); ++i) {
+            if (det_.situacao) {
+                const Celula v = t.celula(i, *det_.situacao);
+                if (v && texto::contem_sem_caixa(*v, "cancelad")) {
+                    classe[i] = CANCELADA;
+                    continue;
+                }
             }
-        } else {
-            ui_.log("⚠️ Coluna de Tipo de Operação não encontrada em " + nome_arq_ + ".");
+            if (!det_.tipo) continue;
+            const Celula v = t.celula(i, *det_.tipo);
+            const bool venda = v && (v->find('1') != std::string_view::npos || texto::contem_sem_caixa(*v, "saída") ||
+                                     texto::contem_sem_caixa(*v, "saida") || texto::contem_sem_caixa(*v, "venda"));
+            if (venda) continue;
+            const Celula k = t.celula(i, p.chave);
+            const bool propria = k && k->size() >= 20 && k->substr(6, 14) == nome_cnpj_;
+            classe[i] = propria ? DEV_VENDA : DEV_COMPRA;
+        }
+        auto conjunto = [&](Classe c) { return t.filtrar([&](size_t i) { return classe[i] == c; }); };
+        Tabela vendas = conjunto(VENDA);
+        Tabela dev_compras = conjunto(DEV_COMPRA);
+        Tabela dev_vendas = conjunto(DEV_VENDA);
+        Tabela canceladas = conjunto(CANCELADA);
+        if (det_.tipo && dev_vendas.linhas() + dev_compras.linhas() > 0) {
+            ui_.log("   📊 Classificação das notas:");
+            ui_.log("      - Vendas (Saídas): " + std::to_string(vendas.linhas()) + " notas");
+            ui_.log("      - Devoluções de Vendas: " + std::to_string(dev_vendas.linhas()) + " notas");
+            ui_.log("      - Devoluções de Compras: " + std::to_string(dev_compras.linhas()) + " notas");
+            ui_.log("      - Canceladas: " + std::to_string(canceladas.linhas()) + " notas");
         }
 
         struct Conjunto {
