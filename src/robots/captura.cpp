@@ -51,9 +51,17 @@ std::vector<Entrada> listar(const fs::path& pasta) {
     return r;
 }
 
+// Chrome's own temporary files: the partial download, and on Linux and macOS the hidden file it
+// writes first, before the ".crdownload" name exists.
+bool temporario_do_navegador(const std::string& nome) {
+    return termina_com(nome, ".crdownload") || nome.rfind(".org.chromium.", 0) == 0 ||
+           nome.rfind(".com.google.Chrome.", 0) == 0;
+}
+
 bool candidato(RegraCaptura regra, const std::string& nome) {
+    if (temporario_do_navegador(nome)) return false;
     switch (regra) {
-        case RegraCaptura::Nfe: return !termina_com(nome, ".crdownload") && !termina_com(nome, ".tmp");
+        case RegraCaptura::Nfe: return !termina_com(nome, ".tmp");
         case RegraCaptura::Certidao:
         case RegraCaptura::Dae: return termina_com(nome, ".pdf");
     }
@@ -68,7 +76,7 @@ std::optional<fs::path> escolher(const fs::path& pasta, RegraCaptura regra, cons
     system_clock::time_point melhor_momento{};
     bool em_andamento = false;
     for (const auto& e : entradas) {
-        if (termina_com(e.nome, ".crdownload")) em_andamento = true;
+        if (temporario_do_navegador(e.nome)) em_andamento = true;
         if (!e.regular || anteriores.count(e.nome) || !candidato(regra, e.nome)) continue;
         const auto momento = momento_criacao(e.caminho);
         if (!melhor || momento > melhor_momento) {

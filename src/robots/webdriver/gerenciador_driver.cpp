@@ -238,13 +238,14 @@ fs::path baixar_driver(const std::string& versao, const FonteDriver& fonte) {
     const fs::path zip_tmp = pasta / "download.zip.part";
     const fs::path exe_tmp = pasta / (std::string(NOME_DRIVER) + ".part");
     struct Limpar {
-        fs::path a, b;
+        fs::path a, b, pasta;
         ~Limpar() {
             std::error_code e;
             fs::remove(a, e);
             fs::remove(b, e);
+            fs::remove(pasta, e);  // only when a failure left it empty
         }
-    } limpar{zip_tmp, exe_tmp};
+    } limpar{zip_tmp, exe_tmp, pasta};
 
     PedidoHttp p;
     p.url = montar_url(fonte.host, "/chrome-for-testing-public/" + versao + "/" + plataforma + "/" + pacote + ".zip");

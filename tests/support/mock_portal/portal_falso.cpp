@@ -46,6 +46,9 @@ PortalFalso::PortalFalso(int porta) : servidor_(porta) {
 void PortalFalso::configurar(const ConfigPortal& c) {
     std::lock_guard l(mutex_);
     config_ = c;
+    logins_.clear();
+    filtros_.clear();
+    planilhas_ = 0;
 }
 
 ConfigPortal PortalFalso::config() const {

@@ -58,6 +58,7 @@ public:
     std::string host() const { return servidor_.host(); }
     std::string url(const std::string& caminho) const { return servidor_.url(caminho); }
 
+    // New settings; also forgets what was received so far.
     void configurar(const ConfigPortal& c);
     ConfigPortal config() const;
 
