@@ -1,0 +1,11 @@
+#pragma once
+// A push button in a colour of its own (the tab's action colours), darker under the mouse.
+class QPushButton;
+class QString;
+class QWidget;
+
+namespace arbenta::gui {
+
+QPushButton* criar_botao_colorido(const QString& texto, const char* cor, QWidget* pai);
+
+}  // namespace arbenta::gui
