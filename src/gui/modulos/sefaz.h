@@ -5,14 +5,27 @@
 #include "gui/comum/seletor_empresas.h"
 #include "gui/modulos/bloco_aba.h"
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 #include <string>
 
+class QButtonGroup;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+
 namespace arbenta::gui {
+
+inline constexpr const char* TIPO_DESTINATARIO = "Destinatário";
+inline constexpr const char* TIPO_EMITENTE = "Emitente";
 
 class BlocoSefaz : public BlocoAba {
 public:
     BlocoSefaz(QWidget* parent, ArbentaApp* app);
+    ~BlocoSefaz() override;
+
     // Rebuilds the company picker from app->lista_empresas.
     void atualizar_lista();
     // Picks a copy of the record (label, credentials, log line).
@@ -24,6 +37,18 @@ public:
     void log_msg(const std::string& mensagem) { caixa_log->log_msg(mensagem); }
     void limpar_log();
 
+    // The start button: checks the pick, takes the run's values and starts the worker.
+    void run_thread();
+    // The stop button: clears the run flag and closes the run's browser without blocking.
+    void parar_robo();
+    // True from the start button until the worker has ended.
+    bool execucao_em_andamento() const;
+
+    // The kind ("Destinatário" or "Emitente") and the two period texts, as the tab shows them.
+    std::string sefaz_tipo() const;
+    std::string sefaz_start() const;
+    std::string sefaz_end() const;
+
     // The picked company's login and password, shown read-only by the tab.
     std::string sefaz_user;
     std::string sefaz_pass;
@@ -34,8 +59,29 @@ public:
     CaixaLog* caixa_log = nullptr;
     SeletorEmpresas* seletor = nullptr;
 
+    QLineEdit* ent_user = nullptr;
+    QLineEdit* ent_pass = nullptr;
+    QButtonGroup* seg_sefaz = nullptr;
+    QLineEdit* ent_data_ini = nullptr;
+    QLineEdit* ent_data_fim = nullptr;
+    QPushButton* btn_run = nullptr;
+    QPushButton* btn_stop = nullptr;
+    QPushButton* btn_clear = nullptr;
+
+    struct Estado;  // what the worker shares with the tab
+
 private:
     void setup_ui();
+    void criar_credenciais();
+    void criar_tipo();
+    void criar_periodo();
+    void criar_botoes();
+    // The typing mask of the two date fields, at every key release.
+    void _formatar_data(QLineEdit* campo, const QKeyEvent& evento);
+    void fim_da_execucao();
+
+    std::shared_ptr<Estado> estado_;
+    int id_encerramento_ = 0;
 };
 
 }  // namespace arbenta::gui
