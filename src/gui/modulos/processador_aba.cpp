@@ -1,0 +1,102 @@
+#include "gui/modulos/processador_aba.h"
+
+#include "gui/comum/ponte_ui.h"
+#include "gui/modulos/processador.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace arbenta::gui {
+
+QString primeiros_caracteres(const QString& texto, int n) {
+    const std::u32string pontos = texto.toStdU32String();
+    return QString::fromStdU32String(pontos.substr(0, static_cast<size_t>(n)));
+}
+
+QString ultimos_caracteres(const QString& texto, int n) {
+    const std::u32string pontos = texto.toStdU32String();
+    const size_t k = static_cast<size_t>(n);
+    return pontos.size() <= k ? texto : QString::fromStdU32String(pontos.substr(pontos.size() - k));
+}
+
+QString texto_status_pasta(const QString& tipo, const QString& caminho) {
+    return QStringLiteral("Pasta %1: ...%2").arg(tipo, ultimos_caracteres(caminho, 25));
+}
+
+QString texto_status_arquivo(const QString& tipo, const QString& nome_arquivo) {
+    return QStringLiteral("Arquivo %1: %2...").arg(tipo, primeiros_caracteres(nome_arquivo, 25));
+}
+
+std::optional<std::filesystem::path> pasta_resultados(const std::filesystem::path& pasta_sel, bool gerar_total) {
+    if (pasta_sel.empty()) return std::nullopt;
+    std::error_code erro;
+    const auto totais = pasta_sel / processador::PASTA_TOTAIS;
+    if (gerar_total && std::filesystem::is_directory(totais, erro)) return totais;
+    const auto fora = pasta_sel / processador::PASTA_FORA_DO_ESTADO;
+    if (std::filesystem::is_directory(fora, erro)) return fora;
+    return pasta_sel;
+}
+
+AbaProcessadorGui::AbaProcessadorGui(std::shared_ptr<LigacaoAba> ligacao, processador::SelecaoProcessador selecao)
+    : ligacao_(std::move(ligacao)), selecao_(std::move(selecao)) {}
+
+template <class F>
+auto AbaProcessadorGui::com_bloco(F&& f) {
+    return executar_na_ui([this, &f] {
+        if (!ligacao_->bloco) throw std::runtime_error("a aba do processador foi fechada");
+        return f(*ligacao_->bloco);
+    });
+}
+
+processador::SelecaoProcessador AbaProcessadorGui::ler_selecao() { return selecao_; }
+
+bool AbaProcessadorGui::gerar_txt() {
+    return com_bloco([](BlocoProcessador& b) { return b.proc_gerar_txt(); });
+}
+
+bool AbaProcessadorGui::gerar_pdf() {
+    return com_bloco([](BlocoProcessador& b) { return b.proc_gerar_pdf(); });
+}
+
+bool AbaProcessadorGui::gerar_total() {
+    return com_bloco([](BlocoProcessador& b) { return b.proc_gerar_total(); });
+}
+
+std::string AbaProcessadorGui::buscar_razao_social(const std::string& cnpj) {
+    return com_bloco([&cnpj](BlocoProcessador& b) { return b.buscar_razao_social_por_cnpj(cnpj); });
+}
+
+void AbaProcessadorGui::definir_arquivo_selecionado(const std::filesystem::path& arquivo) {
+    // Only while the tab still holds this run's choice: a file chosen during the run stays.
+    com_bloco([this, &arquivo](BlocoProcessador& b) {
+        if (b.proc_modo == selecao_.modo && b.proc_arq_sel == selecao_.arquivo) b.proc_arq_sel = arquivo;
+    });
+}
+
+void AbaProcessadorGui::habilitar_resultados() {
+    com_bloco([](BlocoProcessador& b) { b.habilitar_resultados(); });
+}
+
+InteracaoProcessador::InteracaoProcessador(std::shared_ptr<LigacaoAba> ligacao,
+                                           std::function<void(const std::string&)> registrar_linha,
+                                           Dialogos& dialogos, QWidget* dono)
+    : ligacao_(std::move(ligacao)), interna_(std::move(registrar_linha), dialogos, dono) {}
+
+// The log box guards itself; only the boxes need the tab (and the main window's dialogs) alive.
+void InteracaoProcessador::log(const std::string& mensagem) { interna_.log(mensagem); }
+
+bool InteracaoProcessador::perguntar_ok_cancelar(const std::string& titulo, const std::string& texto) {
+    return executar_na_ui([&] { return ligacao_->bloco && interna_.perguntar_ok_cancelar(titulo, texto); });
+}
+
+bool InteracaoProcessador::perguntar_sim_nao(const std::string& titulo, const std::string& texto) {
+    return executar_na_ui([&] { return ligacao_->bloco && interna_.perguntar_sim_nao(titulo, texto); });
+}
+
+void InteracaoProcessador::mostrar_caixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) {
+    executar_na_ui([&] {
+        if (ligacao_->bloco) interna_.mostrar_caixa(tipo, titulo, texto);
+    });
+}
+
+}  // namespace arbenta::gui
