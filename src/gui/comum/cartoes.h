@@ -21,7 +21,8 @@ struct DefinicaoAbaTrabalho {
 };
 
 // One card: the frame and the layout where the tab goes on adding its widgets, under the two
-// headings.
+// headings. When nothing the tab adds takes the spare height, end with layout->addStretch(1) so
+// that the headings stay at the top.
 struct Cartao {
     QFrame* frame = nullptr;
     QVBoxLayout* layout = nullptr;
