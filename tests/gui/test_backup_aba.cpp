@@ -354,3 +354,17 @@ TEST(BackupAba, AbrirPasta) {
     ASSERT_EQ(a.amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(a.amb.dialogos.vistas[0].texto, QStringLiteral("Pasta de backups não encontrada!"));
 }
+
+TEST(BackupAba, PastaImpossivelFechaOSistemaComMensagem) {
+    AmbienteApp amb;
+    teste::escrever_arquivo(config::BASE_DIR() / "Backups", "um arquivo no lugar da pasta");
+    auto& app = amb.iniciar();
+    app.show();
+    processar_eventos();
+    const auto erros = amb.dialogos.de_tipo("erro");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].titulo, QStringLiteral("Erro"));
+    EXPECT_TRUE(erros[0].texto.startsWith(QStringLiteral("Não foi possível criar a pasta de backups em ")));
+    EXPECT_TRUE(amb.bandeja->parada);
+    EXPECT_FALSE(app.isVisible());
+}
