@@ -1,0 +1,93 @@
+#pragma once
+// The NF-e download robot, without its tab. The tab takes the run's values on the UI thread,
+// then calls logic() on a background thread; its stop button calls parar_robo() on the UI
+// thread. Everything the robot shows (log lines, OK/Cancel boxes, message boxes) goes through
+// the InteracaoUsuario given at construction, whose implementation hands it to the UI thread.
+//
+//   RoboNfe robo(interacao);                       // one object per tab
+//   ValoresExecucaoNfe v{empresa, "Destinatário", "01/05/2025", "31/05/2025"};
+//   std::thread([&] { robo.logic(v); }).detach();  // the start button
+//   robo.parar_robo();                             // the stop button: never blocks
+//
+// A second logic() must not start before the first has returned (the tab keeps its start button
+// disabled until then; em_execucao() tells).
+#include "core/empresa.h"
+#include "core/interacao.h"
+#include "robots/navegador.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace arbenta::robots::sefaz {
+
+inline constexpr const char* TIPO_DESTINATARIO = "Destinatário";
+inline constexpr const char* TIPO_EMITENTE = "Emitente";
+
+// The values of one run, taken once when the start button is pressed.
+struct ValoresExecucaoNfe {
+    Empresa empresa;           // copy of the picked record: cnpj, usuario, senha
+    std::string tipo;          // TIPO_DESTINATARIO or TIPO_EMITENTE
+    std::string data_inicial;  // the start text as typed (dd/mm/yyyy)
+    std::string data_final;    // the end text as typed
+};
+
+// Time limits; the production values by default (tests pass short ones).
+struct TemposRoboNfe {
+    std::chrono::milliseconds espera{30000};         // explicit waits and the login address wait
+    std::chrono::milliseconds captura{60000};        // download capture limit
+    std::chrono::milliseconds intervalo_captura{1000};
+    std::chrono::milliseconds pausa_filtro{500};
+    std::chrono::milliseconds pausa_fechar{2000};
+};
+
+// Year, month and period (yyyymm) of the filing.
+struct PeriodoArquivo {
+    std::string ano;
+    std::string mes;
+    std::string periodo;
+};
+
+// From a start text read as day/month/four-digit year; when it is not a valid date, from hoje
+// (the current date as dd/mm/yyyy is not needed: only year and month).
+PeriodoArquivo periodo_do_arquivo(const std::string& data_inicial, int ano_atual, int mes_atual);
+
+// Moves the captured file to pasta/nome without ever replacing an existing file.
+// Throws std::runtime_error with the reason.
+void mover_sem_substituir(const std::filesystem::path& origem, const std::filesystem::path& destino);
+
+class RoboNfe {
+public:
+    explicit RoboNfe(InteracaoUsuario& interacao, TemposRoboNfe tempos = {});
+
+    // The worker: runs on a background thread and blocks until the run has ended; never throws.
+    void logic(const ValoresExecucaoNfe& valores);
+    // The stop button: clears the run flag and closes the run's browser at once.
+    void parar_robo();
+
+    bool em_execucao() const { return robo_rodando.load(); }
+    // The browser of the current run, if any.
+    std::shared_ptr<Navegador> driver() const { return driver_.obter(); }
+
+    // Switches added to the browser's own (tests: headless and a fresh profile).
+    std::vector<std::string> argumentos_extras_navegador;
+
+private:
+    enum class Fim { Ok, Falha, Parado };
+    Fim executar(const ValoresExecucaoNfe& v);
+    Fim baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecucaoNfe& v, const PeriodoArquivo& p,
+                          const std::filesystem::path& temp, const std::filesystem::path& destino);
+    bool parado() const { return !robo_rodando.load(); }
+    void cancelar();
+    void rolar_ao_centro(SessaoWebDriver& s, const Elemento& e);
+    void preencher_data(SessaoWebDriver& s, const std::string& id, const std::string& texto);
+
+    InteracaoUsuario& ui_;
+    TemposRoboNfe tempos_;
+    std::atomic<bool> robo_rodando{false};
+    NavegadorGuardado driver_;
+};
+
+}  // namespace arbenta::robots::sefaz
