@@ -278,6 +278,7 @@ void ModuloBackup::criar_frame_backup() {
     QFont mono(QStringLiteral("Consolas"), 12);
     mono.setStyleHint(QFont::Monospace);
     txt_log_backup->setFont(mono);
+    caixa_log_ = txt_log_backup;
     layout_agenda->addWidget(txt_log_backup, 1);
     layout->addWidget(agenda, 1);
 
@@ -313,7 +314,7 @@ backup::ValoresAgendamento ModuloBackup::valores_agendamento() const {
 
 void ModuloBackup::adicionar_log_backup(const std::string& mensagem) {
     const QString linha = QStringLiteral("[%1] %2\n").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), q(mensagem));
-    auto acrescentar = [caixa = QPointer<QPlainTextEdit>(txt_log_backup), linha] {
+    auto acrescentar = [caixa = caixa_log_, linha] {
         if (!caixa) return;
         QTextCursor cursor(caixa->document());
         cursor.movePosition(QTextCursor::End);
