@@ -3,6 +3,8 @@
 #include "core/mascara_data.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
+#include "gui/comum/interacao_aba.h"
+#include "gui/comum/ponte_ui.h"
 #include "gui/comum/tema.h"
 #include "platform/encerramento.h"
 #include "robots/navegador.h"
@@ -23,8 +25,12 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace arbenta::gui {
+
+using robots::sefaz::TIPO_DESTINATARIO;
+using robots::sefaz::TIPO_EMITENTE;
 
 namespace {
 
@@ -89,31 +95,69 @@ private:
     std::function<void(const QKeyEvent&)> acao_;
 };
 
+// The tab's interaction for its workers: an InteracaoAba whose boxes are shown only while the
+// tab exists (a box asked for after the tab is gone answers Cancel and shows nothing). The check
+// runs on the UI thread, where the tab is destroyed.
+class InteracaoSefaz : public InteracaoUsuario {
+public:
+    InteracaoSefaz(InteracaoAba aba, std::shared_ptr<std::atomic<bool>> viva) : aba_(std::move(aba)), viva_(std::move(viva)) {}
+
+    void log(const std::string& mensagem) override { aba_.log(mensagem); }
+    bool perguntar_ok_cancelar(const std::string& titulo, const std::string& texto) override {
+        return executar_na_ui([&] { return *viva_ && aba_.perguntar_ok_cancelar(titulo, texto); });
+    }
+    bool perguntar_sim_nao(const std::string& titulo, const std::string& texto) override {
+        return executar_na_ui([&] { return *viva_ && aba_.perguntar_sim_nao(titulo, texto); });
+    }
+    void mostrar_caixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) override {
+        executar_na_ui([&] {
+            if (*viva_) aba_.mostrar_caixa(tipo, titulo, texto);
+        });
+    }
+
+private:
+    InteracaoAba aba_;
+    std::shared_ptr<std::atomic<bool>> viva_;
+};
+
 }  // namespace
 
 struct BlocoSefaz::Estado {
-    std::atomic<bool> robo_rodando{false};
-    robots::NavegadorGuardado driver;
-    std::atomic<bool> em_andamento{false};
+    std::shared_ptr<std::atomic<bool>> viva = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<InteracaoSefaz> interacao;
 };
+
+struct BlocoSefaz::Execucao {
+    Execucao(std::shared_ptr<InteracaoSefaz> i, const robots::sefaz::TemposRoboNfe& tempos)
+        : interacao(std::move(i)), robo(*interacao, tempos) {}
+    std::shared_ptr<InteracaoSefaz> interacao;  // outlives the robot that refers to it
+    robots::sefaz::RoboNfe robo;
+};
+
+namespace {
+
+// Ending the program while a run is under way: the run flag cleared and the browser ended
+// before the process exits.
+void encerrar_execucao(BlocoSefaz::Execucao& e) {
+    auto navegador = e.robo.driver();
+    e.robo.parar_robo();
+    if (navegador) navegador->fechar();
+}
+
+}  // namespace
 
 BlocoSefaz::BlocoSefaz(QWidget* parent_, ArbentaApp* app_)
     : BlocoAba(parent_, app_), estado_(std::make_shared<Estado>()) {
     setup_ui();
-    // Ending the program clears the run flag and kills the run's browser.
-    std::weak_ptr<Estado> fraco = estado_;
-    id_encerramento_ = plataforma::registrar_ao_encerrar([fraco] {
-        if (auto e = fraco.lock()) {
-            e->robo_rodando = false;
-            e->driver.fechar();
-        }
-    });
+    estado_->interacao = std::make_shared<InteracaoSefaz>(
+        InteracaoAba(caixa_log->registrador(), app->dialogos(), app), estado_->viva);
+    execucao_ = std::make_shared<Execucao>(estado_->interacao, tempos_robo);
 }
 
 BlocoSefaz::~BlocoSefaz() {
-    plataforma::remover_ao_encerrar(id_encerramento_);
-    estado_->robo_rodando = false;
-    estado_->driver.fechar_sem_bloquear();
+    *estado_->viva = false;
+    // A run still under way is stopped; its worker keeps its own robot until it returns.
+    if (em_andamento_) execucao_->robo.parar_robo();
 }
 
 void BlocoSefaz::setup_ui() {
@@ -247,18 +291,42 @@ std::string BlocoSefaz::sefaz_start() const { return ent_data_ini->text().toStdS
 
 std::string BlocoSefaz::sefaz_end() const { return ent_data_fim->text().toStdString(); }
 
-bool BlocoSefaz::execucao_em_andamento() const { return estado_->em_andamento; }
-
 void BlocoSefaz::run_thread() {
     if (!empresa_selecionada()) {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Selecione uma empresa na lista primeiro."));
         return;
     }
+    if (em_andamento_) return;  // the button is disabled meanwhile
+
+    // The run's values, taken here once: later changes in the tab do not reach a run under way.
+    robots::sefaz::ValoresExecucaoNfe valores{*empresa_selecionada(), sefaz_tipo(), sefaz_start(), sefaz_end()};
+    valores.empresa["usuario"] = sefaz_user;
+    valores.empresa["senha"] = sefaz_pass;
+
+    execucao_ = std::make_shared<Execucao>(estado_->interacao, tempos_robo);
+    execucao_->robo.argumentos_extras_navegador = argumentos_extras_navegador;
+    em_andamento_ = true;
+    btn_run->setEnabled(false);
+
+    std::weak_ptr<Execucao> fraca = execucao_;
+    const int id_encerramento = plataforma::registrar_ao_encerrar([fraca] {
+        if (auto e = fraca.lock()) encerrar_execucao(*e);
+    });
+    std::thread([execucao = execucao_, valores = std::move(valores), estado = estado_, this, id_encerramento] {
+        execucao->robo.logic(valores);
+        plataforma::remover_ao_encerrar(id_encerramento);
+        postar_na_ui([estado, this] {
+            if (*estado->viva) fim_da_execucao();
+        });
+    }).detach();
 }
 
-void BlocoSefaz::parar_robo() {}
+void BlocoSefaz::parar_robo() { execucao_->robo.parar_robo(); }
 
-void BlocoSefaz::fim_da_execucao() {}
+void BlocoSefaz::fim_da_execucao() {
+    em_andamento_ = false;
+    btn_run->setEnabled(true);
+}
 
 void BlocoSefaz::atualizar_lista() { seletor->atualizar_lista(); }
 

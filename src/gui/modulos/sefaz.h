@@ -4,12 +4,14 @@
 #include "gui/comum/cartoes.h"
 #include "gui/comum/seletor_empresas.h"
 #include "gui/modulos/bloco_aba.h"
+#include "robots/sefaz/robo_nfe.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QKeyEvent;
@@ -17,9 +19,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace arbenta::gui {
-
-inline constexpr const char* TIPO_DESTINATARIO = "Destinatário";
-inline constexpr const char* TIPO_EMITENTE = "Emitente";
 
 class BlocoSefaz : public BlocoAba {
 public:
@@ -41,8 +40,12 @@ public:
     void run_thread();
     // The stop button: clears the run flag and closes the run's browser without blocking.
     void parar_robo();
-    // True from the start button until the worker has ended.
-    bool execucao_em_andamento() const;
+    // True from the start button until the worker has ended (UI thread).
+    bool execucao_em_andamento() const { return em_andamento_; }
+
+    // Given to the robot of each run (tests: short waits, a headless browser).
+    robots::sefaz::TemposRoboNfe tempos_robo;
+    std::vector<std::string> argumentos_extras_navegador;
 
     // The kind ("Destinatário" or "Emitente") and the two period texts, as the tab shows them.
     std::string sefaz_tipo() const;
@@ -68,7 +71,8 @@ public:
     QPushButton* btn_stop = nullptr;
     QPushButton* btn_clear = nullptr;
 
-    struct Estado;  // what the worker shares with the tab
+    struct Estado;    // what outlives the tab for a worker still running
+    struct Execucao;  // one run: its robot, held by the worker thread
 
 private:
     void setup_ui();
@@ -81,7 +85,8 @@ private:
     void fim_da_execucao();
 
     std::shared_ptr<Estado> estado_;
-    int id_encerramento_ = 0;
+    std::shared_ptr<Execucao> execucao_;  // the last run's robot (the stop button's)
+    bool em_andamento_ = false;
 };
 
 }  // namespace arbenta::gui
