@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace arbenta;
 using namespace std::chrono_literals;
@@ -169,4 +170,24 @@ TEST_F(SefazExecucao, EncerrarOProgramaTerminaAExecucao) {
     plataforma::executar_encerramento();
     EXPECT_TRUE(esperar([&] { return !aba->execucao_em_andamento(); }, 3s));
     EXPECT_EQ(amb.dialogos.vistas.size(), 2u);
+}
+
+// The window goes away while the run waits for its login box: the box is never shown (the
+// worker gets Cancel), the run ends and its browser with it.
+TEST_F(SefazExecucao, JanelaDestruidaDuranteAExecucaoNaoMostraCaixa) {
+    escolher(0, "01/05/2025", "31/05/2025");
+    const std::string perfil_run = utf8_caminho(perfil.caminho() / "perfil");
+    auto navegador_vivo = [&] { return teste::executar("pgrep", {"-f", perfil_run}).codigo == 0; };
+    aba->btn_run->click();
+    // No UI events meanwhile: the worker's request for the login box stays queued.
+    const auto limite = std::chrono::steady_clock::now() + 20s;
+    while (!navegador_vivo() && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(navegador_vivo());
+    std::this_thread::sleep_for(2s);
+    aba = nullptr;
+    amb.app.reset();
+    EXPECT_TRUE(esperar([&] { return !navegador_vivo(); }, 20s)) << "o navegador da execução terminou";
+    teste::processar_eventos(300);
+    EXPECT_TRUE(amb.dialogos.vistas.empty());
+    EXPECT_TRUE(portal.logins().empty());
 }
