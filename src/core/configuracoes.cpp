@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <mutex>
 #include <stdexcept>
@@ -17,8 +19,15 @@ std::mutex g_mutex;
 Configuracoes g_config;
 bool g_definida = false;
 
+// A value as the text the user wrote. QSettings reads an unquoted value with commas as a list
+// ("(71) 3333-4444, (71) 9999-0000"), whose toString() is empty: such a list is joined back.
+QString texto_de(const QVariant& valor) {
+    if (valor.typeId() == QMetaType::QStringList) return valor.toStringList().join(QStringLiteral(", "));
+    return valor.toString();
+}
+
 std::string ler(QSettings& s, const char* chave) {
-    return s.value(QString::fromLatin1(chave)).toString().trimmed().toStdString();
+    return texto_de(s.value(QString::fromLatin1(chave))).trimmed().toStdString();
 }
 }  // namespace
 
@@ -142,8 +151,8 @@ Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
         restringir_ao_usuario(arquivo);
     }
 
-    c.legado_material_1 = s.value(QStringLiteral("legacy/key_material_1")).toString().toStdString();
-    c.legado_material_2 = s.value(QStringLiteral("legacy/key_material_2")).toString().toStdString();
+    c.legado_material_1 = texto_de(s.value(QStringLiteral("legacy/key_material_1"))).toStdString();
+    c.legado_material_2 = texto_de(s.value(QStringLiteral("legacy/key_material_2"))).toStdString();
     if (auto raiz = ler(s, "legacy/root"); !raiz.empty()) c.legado_raiz = caminho_utf8(raiz);
 
     c.suporte_email = ler(s, "support/email");

@@ -102,8 +102,9 @@ void gravar_empresas(const fs::path& arquivo, const std::string& chave, const Li
 
     // A store that does not open under the key is kept once, outside the rotation, before the
     // first write replaces it.
+    // (Only a regular file: file_size of anything else fails and answers -1, not 0.)
     std::error_code ec;
-    if (fs::exists(arquivo, ec) && fs::file_size(arquivo, ec) > 0) {
+    if (fs::is_regular_file(arquivo, ec) && fs::file_size(arquivo, ec) > 0 && !ec) {
         const std::string atual = ler_bytes(arquivo);
         if (!abre_como_lista(atual, chave)) {
             fs::create_directories(pasta_backups, ec);

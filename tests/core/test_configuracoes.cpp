@@ -66,3 +66,19 @@ TEST(Configuracoes, HostsEUrls) {
     EXPECT_EQ(montar_url("[::1]:2", "/a"), "http://[::1]:2/a");
     EXPECT_EQ(montar_url("127.0.0.1.exemplo.com", "/a"), "https://127.0.0.1.exemplo.com/a");
 }
+
+// An unquoted value with commas is read by QSettings as a list; it must still reach the program
+// as the text the user wrote, not as nothing.
+TEST(Configuracoes, ValorComVirgulasChegaComoTexto) {
+    teste::PastaTemporaria tmp;
+    const auto ini = tmp / "arbenta.ini";
+    teste::escrever_arquivo(ini,
+                            "[support]\nemail=a@exemplo.com.br, b@exemplo.com.br\n"
+                            "phone=(71) 3333-4444, (71) 9999-0000\n"
+                            "[legacy]\nkey_material_1=chave, antiga\nkey_material_2=\"entre, aspas\"\n");
+    const Configuracoes c = carregar_configuracoes(ini);
+    EXPECT_EQ(c.suporte_email, "a@exemplo.com.br, b@exemplo.com.br");
+    EXPECT_EQ(c.suporte_telefone, "(71) 3333-4444, (71) 9999-0000");
+    EXPECT_EQ(c.legado_material_1, "chave, antiga");
+    EXPECT_EQ(c.legado_material_2, "entre, aspas");
+}

@@ -122,6 +122,16 @@ TEST(Loja, GravarSobreLojaIlegivelGuardaUmaCopia) {
     EXPECT_TRUE(loja::arquivo_e_loja_valida(tmp / "empresas.enc", chave));
 }
 
+// A store path that cannot be written (here a folder) fails the save and leaves no "unreadable
+// store" copy behind: there is no store file whose bytes could be lost.
+TEST(Loja, GravarSobrePastaFalhaSemCopiaIlegivel) {
+    teste::PastaTemporaria tmp;
+    fs::create_directories(tmp / "empresas.enc");
+    teste::escrever_arquivo(tmp / "empresas.enc" / "x", "x");
+    EXPECT_ANY_THROW(loja::gravar_empresas(tmp / "empresas.enc", fernet::gerar_chave(), exemplo(), tmp / "backups_auto"));
+    EXPECT_TRUE(!fs::exists(tmp / "backups_auto") || fs::is_empty(tmp / "backups_auto"));
+}
+
 TEST(Loja, CopiasRotativas) {
     teste::PastaTemporaria tmp;
     const auto loja_arq = tmp / "empresas.enc";
