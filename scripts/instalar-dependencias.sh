@@ -7,7 +7,7 @@ PACOTES=(
   libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libgumbo-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev libhpdf-dev
   libx11-dev libxtst-dev
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji qt6-translations-l10n
 )
 if [ "${1:-}" = "--testes" ]; then
   PACOTES+=(libgtest-dev libgmock-dev python3 python3-cryptography poppler-utils

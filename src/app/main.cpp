@@ -9,6 +9,9 @@
 #include "platform/gerenciador_arquivos.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -21,6 +24,12 @@ int main(int argc, char** argv) {
     // A message box closed while the window is hidden must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     gui::aplicar_tema_escuro(aplicacao);
+    // Qt's own dialogs (file and folder choosers) in Portuguese, where the translations exist.
+    QTranslator traducao_qt;
+    if (traducao_qt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&traducao_qt);
+    }
 
     config::definir_base_dir(caminho_utf8(QCoreApplication::applicationDirPath().toStdString()));
     try {

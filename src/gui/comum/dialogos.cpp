@@ -2,34 +2,52 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
 
 namespace arbenta::gui {
 
 namespace {
 
+// A message box whose buttons read in Portuguese whatever translations are installed.
+QMessageBox::StandardButton perguntar(QWidget* dono, QMessageBox::Icon icone, const QString& titulo,
+                                      const QString& texto, QMessageBox::StandardButtons botoes,
+                                      QMessageBox::StandardButton padrao) {
+    QMessageBox caixa(icone, titulo, texto, botoes, dono);
+    caixa.setDefaultButton(padrao);
+    const std::pair<QMessageBox::StandardButton, const char*> nomes[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sim"}, {QMessageBox::No, "Não"}};
+    for (const auto& [botao, nome] : nomes) {
+        if (auto* b = caixa.button(botao)) b->setText(QString::fromUtf8(nome));
+    }
+    const int r = caixa.exec();
+    if (caixa.clickedButton() == nullptr) return QMessageBox::Cancel;
+    return static_cast<QMessageBox::StandardButton>(r);
+}
+
 class DialogosQt : public Dialogos {
 public:
     void informacao(QWidget* dono, const QString& titulo, const QString& texto) override {
-        QMessageBox::information(dono, titulo, texto);
+        perguntar(dono, QMessageBox::Information, titulo, texto, QMessageBox::Ok, QMessageBox::Ok);
     }
     void aviso(QWidget* dono, const QString& titulo, const QString& texto) override {
-        QMessageBox::warning(dono, titulo, texto);
+        perguntar(dono, QMessageBox::Warning, titulo, texto, QMessageBox::Ok, QMessageBox::Ok);
     }
     void erro(QWidget* dono, const QString& titulo, const QString& texto) override {
-        QMessageBox::critical(dono, titulo, texto);
+        perguntar(dono, QMessageBox::Critical, titulo, texto, QMessageBox::Ok, QMessageBox::Ok);
     }
     bool sim_nao(QWidget* dono, const QString& titulo, const QString& texto) override {
-        return QMessageBox::question(dono, titulo, texto, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-               QMessageBox::Yes;
+        return perguntar(dono, QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes) == QMessageBox::Yes;
     }
     bool ok_cancelar(QWidget* dono, const QString& titulo, const QString& texto) override {
-        return QMessageBox::question(dono, titulo, texto, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
-               QMessageBox::Ok;
+        return perguntar(dono, QMessageBox::Question, titulo, texto, QMessageBox::Ok | QMessageBox::Cancel,
+                         QMessageBox::Ok) == QMessageBox::Ok;
     }
     std::optional<bool> sim_nao_cancelar(QWidget* dono, const QString& titulo, const QString& texto) override {
-        const auto r = QMessageBox::question(dono, titulo, texto,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Yes);
+        const auto r = perguntar(dono, QMessageBox::Question, titulo, texto,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (r == QMessageBox::Yes) return true;
         if (r == QMessageBox::No) return false;
         return std::nullopt;
