@@ -265,3 +265,40 @@ TEST(SeletorEmpresas, AtualizarMantemOTextoDaBusca) {
     app.atualizar_dropdowns_empresas();
     EXPECT_EQ(rotulos(*s), (QStringList{QStringLiteral("Gama Serviços (12.345.678/0001-00)"), QStringLiteral("Gama Filial ()")}));
 }
+
+// Which pickers list the register while their tab is being built, and which wait for the end of
+// start-up; and the log box each tab's picker writes to.
+TEST(SeletorEmpresas, ListaPreenchidaNaConstrucaoSoOndeCabe) {
+    AmbienteApp amb;
+    amb.gravar_loja(tres_empresas());
+    auto& app = amb.iniciar();
+    QWidget quadros;
+    struct Caso {
+        const char* nome;
+        std::function<gui::BlocoComSeletor*()> construir;
+        bool preenchida;
+        QString titulo_log;
+    };
+    std::vector<std::unique_ptr<gui::BlocoComSeletor>> blocos;
+    const std::vector<Caso> casos = {
+        {"mdfe", [&] { return new gui::BlocoMdfe(new QWidget(&quadros), &app); }, true, "📝 Log Consulta MDF-e:"},
+        {"cte", [&] { return new gui::BlocoCte(new QWidget(&quadros), &app); }, true, "📝 Log Consulta CT-e:"},
+        {"efisc", [&] { return new gui::BlocoEfiscalizacao(new QWidget(&quadros), &app); }, false, "📝 Log e-Fiscalização:"},
+        {"util", [&] { return new gui::BlocoUtilitarios(new QWidget(&quadros), &app); }, true, "📝 Log Utilitários:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        blocos.emplace_back(c.construir());
+        gui::BlocoComSeletor& b = *blocos.back();
+        EXPECT_EQ(b.seletor->botoes().size(), c.preenchida ? 3u : 0u);
+        EXPECT_EQ(b.caixa_log->titulo->text(), c.titulo_log);
+        b.atualizar_lista();
+        EXPECT_EQ(b.seletor->botoes().size(), 3u);
+        b.seletor->botoes()[1]->click();
+        ASSERT_TRUE(b.empresa_selecionada());
+        EXPECT_EQ(campo(*b.empresa_selecionada(), "nome"), "Beta Comércio");
+        EXPECT_TRUE(b.caixa_log->texto().contains(QStringLiteral("Beta Comércio")));
+        b.limpar_log();
+        EXPECT_TRUE(b.caixa_log->texto().isEmpty());
+    }
+}

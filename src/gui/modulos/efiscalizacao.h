@@ -1,38 +1,22 @@
 #pragma once
 // The "e-Fiscalização" tab.
-#include "core/empresa.h"
-#include "gui/comum/cartoes.h"
-#include "gui/comum/seletor_empresas.h"
-#include "gui/modulos/bloco_aba.h"
+#include "gui/modulos/bloco_com_seletor.h"
 
-#include <optional>
 #include <string>
 
 namespace arbenta::gui {
 
-class BlocoEfiscalizacao : public BlocoAba {
+// The layout, the picker, empresa_selecionada(), atualizar_lista(), log_msg() and limpar_log()
+// come from BlocoComSeletor.
+class BlocoEfiscalizacao : public BlocoComSeletor {
 public:
     BlocoEfiscalizacao(QWidget* parent, ArbentaApp* app);
-    // Rebuilds the company picker from app->lista_empresas.
-    void atualizar_lista();
     // Picks a copy of the record (label, credentials, log line).
-    void selecionar(const Empresa& empresa);
-    // The picked company; nothing until the first pick.
-    const std::optional<Empresa>& empresa_selecionada() const { return seletor->empresa_selecionada; }
-
-    // One line in the log box; callable from any thread.
-    void log_msg(const std::string& mensagem) { caixa_log->log_msg(mensagem); }
-    void limpar_log();
+    void selecionar(const Empresa& empresa) { seletor->selecionar(empresa); }
 
     // The picked company's login and password.
     std::string efisc_user;
     std::string efisc_pass;
-
-    // The two cards (add the tab's widgets to cartoes.esquerdo.layout / cartoes.direito.layout)
-    // and the log strip.
-    AbaTrabalho cartoes;
-    CaixaLog* caixa_log = nullptr;
-    SeletorEmpresas* seletor = nullptr;
 
 private:
     void setup_ui();
