@@ -284,3 +284,18 @@ TEST(Motor, BuscaDaRazaoSocialEPastaDaEmpresa) {
     EXPECT_EQ(extrair_cnpj_nome_arquivo("x_123456789012345_y"), "12345678901234");
     EXPECT_FALSE(extrair_cnpj_nome_arquivo("NFe_1234567890123_1.csv"));
 }
+
+TEST(Motor, ColunaDeValorDetectadaAoLadoDeValor) {
+    // "Vl Nota" is detected before "Valor": the extract still reads "Valor", the totals rename the
+    // detected column and say so.
+    teste::PastaTemporaria s;
+    teste::escrever_latin1(s / NOME, "Vl Nota;Valor;Numero NF-e;UF Dest.\n7,00;1,00;1;SP\n");
+    teste::AbaFalsa aba = aba_pasta(s.caminho());
+    Execucao e;
+    executar(aba, e);
+    EXPECT_TRUE(e.tem("   🔍 Colunas identificadas: Valor='Vl Nota', Tipo='nenhuma', Situação='nenhuma'"));
+    EXPECT_TRUE(e.tem("   🔄 Renomeando coluna de valor: 'Vl Nota' -> 'Valor'"));
+    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
+                                               ("Emitente_12345678000190_Fora_BA_" + mes_atual() + ".txt"));
+    EXPECT_NE(txt.find("Valor Total: R$ 1,00\r\n"), std::string::npos) << txt;
+}

@@ -91,15 +91,18 @@ ColunasPadrao padronizar(Tabela& t, const ColunasDetectadas& det, bool totais, c
 
     const auto data = origem({por_nome("Data de Emissao")}, "Data_Emissao");
     const auto emitente = origem({por_nome("Razao Social Emitente")}, "Emitente");
-    const auto valor = origem({por_nome("Valor"), valor_detectado}, "Valor");
+    // The extract takes "Valor" before the detected column; the totals rename the detected
+    // column first, whatever else the spreadsheet holds.
+    const auto valor = totais ? origem({valor_detectado, por_nome("Valor")}, "Valor")
+                              : origem({por_nome("Valor"), valor_detectado}, "Valor");
     const auto chave = totais ? origem({det.chave, por_nome("Chave de Acesso")}, "Chave_Acesso")
                               : origem({por_nome("Chave de Acesso")}, "Chave_Acesso");
     const auto numero = origem({por_nome("Numero NF-e")}, "Numero_NFe");
     const auto destinatario =
         origem({por_nome("Razao Social Destinatario"), por_nome("Razao Social Destinatário")}, "Destinatario");
 
-    if (totais && valor && det.valor && *valor == *det.valor && t.coluna(*valor).nome != "Valor")
-        ui.log("   🔄 Renomeando coluna de valor: '" + t.coluna(*valor).nome + "' -> 'Valor'");
+    if (totais && det.valor && t.coluna(*det.valor).nome != "Valor")
+        ui.log("   🔄 Renomeando coluna de valor: '" + t.coluna(*det.valor).nome + "' -> 'Valor'");
 
     ColunasPadrao p;
     auto dar_nome = [&](const std::optional<size_t>& c, const char* nome, size_t& destino) {
