@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -143,6 +144,10 @@ Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
         c.chave_loja_valida = true;
         c.chave_loja_gerada = true;
         std::filesystem::create_directories(arquivo.parent_path());
+        // Restricted before the key goes in: the settings are rewritten through a temporary file
+        // that takes the permissions of the existing one, so the key is never readable by others.
+        if (!std::filesystem::exists(arquivo)) std::ofstream(arquivo, std::ios::app).close();
+        restringir_ao_usuario(arquivo);
         s.setValue(QStringLiteral("store/key"), QString::fromStdString(c.chave_loja));
         s.sync();
         if (s.status() != QSettings::NoError) {

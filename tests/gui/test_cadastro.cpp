@@ -259,6 +259,10 @@ TEST(BlocoEmpresa, CartoesBuscaLimiteEEdicao) {
     EXPECT_EQ(textos_form(b), (QStringList{"Pontuada", "12.345.678/0001-00", "77", "login", "segredo"}));
     EXPECT_EQ(b.cad_pass->echoMode(), QLineEdit::Password);
 
+    // A name that looks like markup is shown as typed.
+    EXPECT_EQ(b.cartoes()[0]->findChild<QLabel*>(QStringLiteral("nome"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(b.cartoes()[0]->findChild<QLabel*>(QStringLiteral("cnpj"))->textFormat(), Qt::PlainText);
+
     // Editing a record that lacks keys empties those entries.
     cartoes_para("sem cnpj");
     botao_do_cartao(b, 0, "btn_editar")->click();

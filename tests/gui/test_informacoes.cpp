@@ -37,6 +37,7 @@ TEST(BlocoInformacoes, ContatoDoSuporteVemDasConfiguracoes) {
         auto* contato = suporte->findChild<QLabel*>(QStringLiteral("contato_suporte"));
         ASSERT_NE(contato, nullptr);
         EXPECT_EQ(contato->text(), c.esperado);
+        EXPECT_EQ(contato->textFormat(), Qt::PlainText);
         EXPECT_TRUE(textos(suporte).contains(QStringLiteral("QUORVANE")));
         EXPECT_TRUE(textos(suporte).contains(QStringLiteral("SUPORTE TÉCNICO")));
     }

@@ -250,6 +250,7 @@ TEST(SeletorEmpresas, EscolhaSobreviveARemocaoEReordenacao) {
     EXPECT_EQ(campo(*sefaz->empresa_selecionada(), "nome"), "Beta Comércio");
     EXPECT_EQ(campo(*sefaz->empresa_selecionada(), "usuario"), "beta_user");
     EXPECT_EQ(sefaz->seletor->lbl_empresa_atual->text(), QStringLiteral("✅ Beta Comércio"));
+    EXPECT_EQ(sefaz->seletor->lbl_empresa_atual->textFormat(), Qt::PlainText) << "um nome nunca vira marcação";
     EXPECT_EQ(sefaz->sefaz_user, "beta_user");
     EXPECT_EQ(rotulos(*sefaz->seletor), (QStringList{QStringLiteral("Zeta  (1)"), QStringLiteral("Alfa  (2)")}));
 }

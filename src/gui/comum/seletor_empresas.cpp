@@ -44,6 +44,7 @@ SeletorEmpresas::SeletorEmpresas(const ListaEmpresas& lista, PerfilSeletor perfi
 
     lbl_empresa_atual = new QLabel(QString::fromUtf8(TEXTO_SEM_ESCOLHA), this);
     lbl_empresa_atual->setObjectName(QStringLiteral("lbl_empresa_atual"));
+    lbl_empresa_atual->setTextFormat(Qt::PlainText);  // a company name is never read as markup
     lbl_empresa_atual->setAlignment(Qt::AlignHCenter);
     QFont negrito = lbl_empresa_atual->font();
     negrito.setBold(true);

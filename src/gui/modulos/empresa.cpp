@@ -233,8 +233,10 @@ QFrame* BlocoEmpresa::criar_cartao(const Empresa& empresa) {
     textos->setSpacing(2);
     auto* nome = criar_titulo(q(campo(empresa, "nome")), 14, true, cartao);
     nome->setObjectName(QStringLiteral("nome"));
+    nome->setTextFormat(Qt::PlainText);  // the record's text as typed, never read as markup
     auto* cnpj = criar_titulo(QStringLiteral("CNPJ: ") + q(campo(empresa, "cnpj")), 11, false, cartao);
     cnpj->setObjectName(QStringLiteral("cnpj"));
+    cnpj->setTextFormat(Qt::PlainText);
     cnpj->setStyleSheet(QStringLiteral("color: silver;"));
     textos->addWidget(nome);
     textos->addWidget(cnpj);

@@ -99,6 +99,7 @@ void BlocoInformacoes::setup_suporte() {
     const Configuracoes& c = configuracoes();
     auto* contato = criar_rotulo(texto_contato_suporte(c.suporte_email, c.suporte_telefone), 14, false, moldura);
     contato->setObjectName(QStringLiteral("contato_suporte"));
+    contato->setTextFormat(Qt::PlainText);
     layout->addWidget(contato);
     layout->addSpacing(15);
     layout->addStretch(1);
