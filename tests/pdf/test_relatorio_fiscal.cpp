@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,14 +29,19 @@ Saida gerar(const std::vector<NotaRelatorio>& notas, const std::filesystem::path
     return s;
 }
 
-NotaRelatorio nota(std::string numero, std::string valor = "10,00") {
-    return {std::move(numero), "15/04/2024", "29240412345678000199550010000000011000000010", "Cliente RJ", "Emitente BA",
-            std::move(valor)};
+// The notes hold views: their texts live here for the whole test program.
+std::string_view guardar(std::string texto) {
+    static std::deque<std::string> textos;
+    return textos.emplace_back(std::move(texto));
+}
+
+NotaRelatorio nota(std::string_view numero, std::string_view valor = "10,00") {
+    return {numero, "15/04/2024", "29240412345678000199550010000000011000000010", "Cliente RJ", "Emitente BA", valor};
 }
 
 std::vector<NotaRelatorio> notas_numeradas(int n) {
     std::vector<NotaRelatorio> notas;
-    for (int i = 1; i <= n; ++i) notas.push_back(nota("NF" + std::to_string(1000 + i)));
+    for (int i = 1; i <= n; ++i) notas.push_back(nota(guardar("NF" + std::to_string(1000 + i))));
     return notas;
 }
 
@@ -95,7 +101,7 @@ TEST(RelatorioFiscal, ConteudoDasCelulas) {
          {"12345678901234567890", "15/04/2024", chave, "X", "Y", "1"}, {"123456789012345"}, {"1234567890123456"}},
         {"data com hora mostra 10", {"1", "15/04/2024 10:22:01", chave, "X", "Y", "1"}, {"15/04/2024"}, {"10:22"}},
         {"nome de 80 caracteres mostra 60", {"1", "d", chave, nome80, "Y", "1"}, {nome80.substr(0, 60)}, {"BC"}},
-        {"chave longa mostra 44", {"1", "d", chave + "999", "X", "Y", "1"}, {chave}, {chave + "9"}},
+        {"chave longa mostra 44", {"1", "d", guardar(chave + "999"), "X", "Y", "1"}, {chave}, {chave + "9"}},
         {"N/A no destinatário mostra o emitente", {"1", "d", chave, "N/A", "Fornecedor SP", "1"}, {"Fornecedor SP"}, {"N/A"}},
         {"nan no destinatário mostra o emitente", {"1", "d", chave, "nan", "Fornecedor MG", "1"}, {"Fornecedor MG"}, {"nan"}},
         {"ambos N/A mostram N/A", {"1", "d", chave, "N/A", "N/A", "1"}, {"N/A"}, {}},
@@ -104,7 +110,7 @@ TEST(RelatorioFiscal, ConteudoDasCelulas) {
         {"valor ilegível mostra R$ 0,00 e não soma", {"1", "d", chave, "X", "Y", "dez reais"},
          {R"(Valor Total: R\$ 0,00)", R"(X\s+R\$ 0,00)"}, {}},
         {"caractere fora do Latin-1 depois do corte não conta",
-         {"1", "d", chave, std::string(60, 'Z') + "€", "Y", "1"}, {std::string(60, 'Z')}, {"€"}},
+         {"1", "d", chave, guardar(std::string(60, 'Z') + "€"), "Y", "1"}, {std::string(60, 'Z')}, {"€"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

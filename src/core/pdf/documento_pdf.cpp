@@ -2,6 +2,7 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <random>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/caminhos.h"
 
@@ -122,19 +124,26 @@ std::string utf8_para_latin1(std::string_view texto) {
     return saida;
 }
 
-std::string cortar_caracteres(std::string_view texto, std::size_t n) {
+std::string_view prefixo_caracteres(std::string_view texto, std::size_t n) {
     std::size_t contados = 0;
     for (std::size_t i = 0; i < texto.size(); ++i) {
         // A character starts at every byte that is not a continuation byte.
         if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
-            if (contados == n) return std::string(texto.substr(0, i));
+            if (contados == n) return texto.substr(0, i);
             ++contados;
         }
     }
-    return std::string(texto);
+    return texto;
 }
 
-void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes) {
+std::string cortar_caracteres(std::string_view texto, std::size_t n) { return std::string(prefixo_caracteres(texto, n)); }
+
+namespace {
+
+// Writes through `escrever` (which returns false when it could not produce its bytes) into a
+// temporary file in the target's folder, then renames it over the target.
+template <typename Escrever>
+void gravar_atomico(const std::filesystem::path& caminho, Escrever&& escrever) {
     namespace fs = std::filesystem;
     const std::string nome = nome_arquivo_utf8(caminho);
     std::random_device rd;
@@ -155,7 +164,14 @@ void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_
         if (!arquivo) {
             falhar("abrir", errno ? std::generic_category().message(errno) : "falha ao abrir");
         }
-        arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        try {
+            escrever(arquivo);
+        } catch (...) {
+            arquivo.close();
+            std::error_code ignorado;
+            fs::remove(temporario, ignorado);
+            throw;
+        }
         arquivo.flush();
         if (!arquivo) falhar("escrever", errno ? std::generic_category().message(errno) : "falha ao escrever");
         arquivo.close();
@@ -173,6 +189,12 @@ void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_
     if (ec) falhar("renomear para \"" + utf8_caminho(caminho) + "\"", ec.message());
 }
 
+}  // namespace
+
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes) {
+    gravar_atomico(caminho, [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+}
+
 struct DocumentoPdf::Impl {
     Margens margens;
     ErroHaru erro;
@@ -188,7 +210,26 @@ struct DocumentoPdf::Impl {
     double ultima_altura = 0.0;
     bool em_rodape = false;
     bool fechado = false;
+    bool gerado = false;  // conteudo holds the encoded document
     std::string conteudo;
+
+    // What the current page has yet to draw: the cells' borders and texts are collected and drawn
+    // together (all borders as one path, all texts in one text object, the font set only when it
+    // changes), which keeps the page's content small. Lines and the end of the page draw them.
+    struct Retangulo {
+        HPDF_REAL x, y, largura, altura;
+    };
+    struct Texto {
+        HPDF_REAL x, y;
+        HPDF_Font fonte;
+        HPDF_REAL tamanho;
+        std::size_t inicio;  // in textos_latin1, NUL-terminated
+    };
+    std::vector<Retangulo> retangulos;
+    std::vector<Texto> textos;
+    std::string textos_latin1;
+    HPDF_Font fonte_da_pagina = nullptr;
+    HPDF_REAL tamanho_da_pagina = 0;
 
     // Throws when the call failed or libharu reported a failure.
     void verificar(HPDF_STATUS status, const char* operacao) {
@@ -228,8 +269,62 @@ struct DocumentoPdf::Impl {
     static HPDF_REAL px(double mm) { return static_cast<HPDF_REAL>(mm * kPontosPorMm); }
     static HPDF_REAL py(double mm) { return static_cast<HPDF_REAL>(kAlturaPt - mm * kPontosPorMm); }
 
+    void descarregar() {
+        if (!pagina) return;
+        if (!retangulos.empty()) {
+            for (const Retangulo& r : retangulos)
+                verificar(HPDF_Page_Rectangle(pagina, r.x, r.y, r.largura, r.altura), "HPDF_Page_Rectangle");
+            retangulos.clear();
+            verificar(HPDF_Page_Stroke(pagina), "HPDF_Page_Stroke");
+        }
+        if (!textos.empty()) {
+            verificar(HPDF_Page_BeginText(pagina), "HPDF_Page_BeginText");
+            for (const Texto& t : textos) {
+                if (t.fonte != fonte_da_pagina || t.tamanho != tamanho_da_pagina) {
+                    verificar(HPDF_Page_SetFontAndSize(pagina, t.fonte, t.tamanho), "HPDF_Page_SetFontAndSize");
+                    fonte_da_pagina = t.fonte;
+                    tamanho_da_pagina = t.tamanho;
+                }
+                verificar(HPDF_Page_TextOut(pagina, t.x, t.y, textos_latin1.c_str() + t.inicio), "HPDF_Page_TextOut");
+            }
+            textos.clear();
+            textos_latin1.clear();
+            verificar(HPDF_Page_EndText(pagina), "HPDF_Page_EndText");
+        }
+    }
+
+    // Reads the encoded document out of libharu in pieces.
+    template <typename Receber>
+    // The document must have been saved to libharu's stream (HPDF_SaveToStream) first.
+    void ler_documento(Receber&& receber) {
+        const HPDF_UINT32 tamanho = HPDF_GetStreamSize(doc);
+        verificar(HPDF_ResetStream(doc), "HPDF_ResetStream");
+        std::string bloco(std::min<HPDF_UINT32>(tamanho, 1u << 20), '\0');
+        HPDF_UINT32 total = 0;
+        while (total < tamanho) {
+            HPDF_UINT32 lidos = std::min<HPDF_UINT32>(tamanho - total, static_cast<HPDF_UINT32>(bloco.size()));
+            const HPDF_UINT32 pedidos = lidos;
+            const HPDF_STATUS status = HPDF_ReadFromStream(doc, reinterpret_cast<HPDF_BYTE*>(bloco.data()), &lidos);
+            // Reading up to the very end may be reported as the end of the stream.
+            if (total + lidos == tamanho && (status == HPDF_STREAM_EOF || erro.erro == HPDF_STREAM_EOF)) {
+                erro = {};
+                HPDF_ResetError(doc);
+            } else {
+                verificar(status, "HPDF_ReadFromStream");
+            }
+            if (lidos == 0 || (lidos < pedidos && total + lidos < tamanho))
+                throw ErroPdf("documento PDF incompleto na memória", "DocumentoPdf::gerar: leitura parcial");
+            receber(bloco.data(), lidos);
+            total += lidos;
+        }
+    }
+
     void terminar_pagina(DocumentoPdf& dono) {
-        if (!pagina || !rodape) return;
+        if (!pagina) return;
+        if (!rodape) {
+            descarregar();
+            return;
+        }
         const Estilo estilo_antes = estilo;
         const double tamanho_antes = tamanho_pt;
         em_rodape = true;
@@ -242,6 +337,7 @@ struct DocumentoPdf::Impl {
         em_rodape = false;
         estilo = estilo_antes;
         tamanho_pt = tamanho_antes;
+        descarregar();
     }
 };
 
@@ -267,6 +363,8 @@ void DocumentoPdf::adicionar_pagina() {
     d_->verificar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(d_->margens.largura_linha * kPontosPorMm)),
                   "HPDF_Page_SetLineWidth");
     d_->pagina = p;
+    d_->fonte_da_pagina = nullptr;
+    d_->tamanho_da_pagina = 0;
     ++d_->paginas;
     d_->x = d_->margens.esquerda;
     d_->y = d_->margens.topo;
@@ -290,13 +388,10 @@ void DocumentoPdf::celula(double largura, double altura, std::string_view texto,
     // Encode first: a text the fonts cannot show fails the cell before anything is drawn.
     const std::string latin1 = utf8_para_latin1(texto);
     Impl& d = *d_;
-    HPDF_Page p = d.pagina;
     const double x = d.x;
     const double y = d.y;
     if (bordas == borda::todas) {
-        d.verificar(HPDF_Page_Rectangle(p, Impl::px(x), Impl::py(y + altura), Impl::px(largura), Impl::px(altura)),
-                    "HPDF_Page_Rectangle");
-        d.verificar(HPDF_Page_Stroke(p), "HPDF_Page_Stroke");
+        d.retangulos.push_back({Impl::px(x), Impl::py(y + altura), Impl::px(largura), Impl::px(altura)});
     } else if (bordas != borda::nenhuma) {
         const auto lado = [&](unsigned bit, double x1, double y1, double x2, double y2) {
             if (bordas & bit) linha(x1, y1, x2, y2);
@@ -315,11 +410,10 @@ void DocumentoPdf::celula(double largura, double altura, std::string_view texto,
         }
         const double tamanho_mm = d.tamanho_pt / kPontosPorMm;
         const double base = y + 0.5 * altura + 0.3 * tamanho_mm;
-        HPDF_Font f = d.fonte();
-        d.verificar(HPDF_Page_BeginText(p), "HPDF_Page_BeginText");
-        d.verificar(HPDF_Page_SetFontAndSize(p, f, static_cast<HPDF_REAL>(d.tamanho_pt)), "HPDF_Page_SetFontAndSize");
-        d.verificar(HPDF_Page_TextOut(p, Impl::px(x + dx), Impl::py(base), latin1.c_str()), "HPDF_Page_TextOut");
-        d.verificar(HPDF_Page_EndText(p), "HPDF_Page_EndText");
+        d.textos.push_back({Impl::px(x + dx), Impl::py(base), d.fonte(), static_cast<HPDF_REAL>(d.tamanho_pt),
+                            d.textos_latin1.size()});
+        d.textos_latin1 += latin1;
+        d.textos_latin1 += '\0';
     }
     d.ultima_altura = altura;
     switch (depois) {
@@ -339,6 +433,7 @@ void DocumentoPdf::nova_linha(std::optional<double> altura) {
 
 void DocumentoPdf::linha(double x1, double y1, double x2, double y2) {
     d_->exigir_pagina("linha");
+    d_->descarregar();
     HPDF_Page p = d_->pagina;
     d_->verificar(HPDF_Page_MoveTo(p, Impl::px(x1), Impl::py(y1)), "HPDF_Page_MoveTo");
     d_->verificar(HPDF_Page_LineTo(p, Impl::px(x2), Impl::py(y2)), "HPDF_Page_LineTo");
@@ -361,28 +456,38 @@ int DocumentoPdf::pagina() const { return d_->paginas; }
 
 std::string DocumentoPdf::gerar() {
     Impl& d = *d_;
-    if (d.fechado) return d.conteudo;
-    if (!d.pagina) adicionar_pagina();
-    d.terminar_pagina(*this);
-    d.fechado = true;
-    d.verificar(HPDF_SaveToStream(d.doc), "HPDF_SaveToStream");
-    const HPDF_UINT32 tamanho = HPDF_GetStreamSize(d.doc);
-    d.verificar(HPDF_ResetStream(d.doc), "HPDF_ResetStream");
-    std::string bytes(tamanho, '\0');
-    HPDF_UINT32 lidos = tamanho;
-    const HPDF_STATUS status = HPDF_ReadFromStream(d.doc, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &lidos);
-    // Reading up to the very end may be reported as the end of the stream.
-    if (lidos == tamanho && (status == HPDF_STREAM_EOF || d.erro.erro == HPDF_STREAM_EOF)) {
-        d.erro = {};
-        HPDF_ResetError(d.doc);
-    } else {
-        d.verificar(status, "HPDF_ReadFromStream");
+    if (!d.gerado) {
+        if (!d.fechado) {
+            if (!d.pagina) adicionar_pagina();
+            d.terminar_pagina(*this);
+            d.fechado = true;
+        }
+        d.verificar(HPDF_SaveToStream(d.doc), "HPDF_SaveToStream");
+        std::string bytes;
+        d.ler_documento([&](const char* dados, std::size_t n) { bytes.append(dados, n); });
+        d.conteudo = std::move(bytes);
+        d.gerado = true;
     }
-    if (lidos != tamanho) throw ErroPdf("documento PDF incompleto na memória", "DocumentoPdf::gerar: leitura parcial");
-    d.conteudo = std::move(bytes);
     return d.conteudo;
 }
 
-void DocumentoPdf::salvar(const std::filesystem::path& caminho) { escrever_arquivo_atomico(caminho, gerar()); }
+void DocumentoPdf::salvar(const std::filesystem::path& caminho) {
+    Impl& d = *d_;
+    if (d.gerado) {
+        escrever_arquivo_atomico(caminho, d.conteudo);
+        return;
+    }
+    if (!d.fechado) {
+        if (!d.pagina) adicionar_pagina();
+        d.terminar_pagina(*this);
+        d.fechado = true;
+    }
+    // Encoded in memory first: a failure there opens no file. The bytes then go to the file in
+    // pieces, without a second copy of the document.
+    d.verificar(HPDF_SaveToStream(d.doc), "HPDF_SaveToStream");
+    gravar_atomico(caminho, [&](std::ostream& out) {
+        d.ler_documento([&](const char* dados, std::size_t n) { out.write(dados, static_cast<std::streamsize>(n)); });
+    });
+}
 
 }  // namespace arbenta::pdf

@@ -34,22 +34,20 @@ constexpr double kLarguraRotuloTotal = 250;
 constexpr double kLarguraValor = 25;
 
 // A missing cell prints as "nan", as the spreadsheets' tables show it.
-std::string texto_celula(const std::optional<std::string>& celula) { return celula ? *celula : std::string("nan"); }
+std::string_view texto_celula(const std::optional<std::string_view>& celula) { return celula.value_or("nan"); }
 
-double valor_nota(const NotaRelatorio& nota) {
-    if (!nota.valor) return str_para_float(std::optional<std::string_view>());
-    return str_para_float(std::string_view(*nota.valor));
-}
+double valor_nota(const NotaRelatorio& nota) { return str_para_float(nota.valor); }
 
 void escrever_nota(DocumentoPdf& doc, const NotaRelatorio& nota) {
-    std::string nome = texto_celula(nota.destinatario);
+    std::string_view nome = texto_celula(nota.destinatario);
     if (nome == "N/A" || nome == "nan") nome = texto_celula(nota.emitente);
-    const std::string textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),
-                                  texto_celula(nota.chave_acesso), nome, formatar_moeda_br(valor_nota(nota))};
+    const std::string valor = formatar_moeda_br(valor_nota(nota));
+    const std::string_view textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),
+                                       texto_celula(nota.chave_acesso), nome, valor};
     for (std::size_t i = 0; i < std::size(kColunas); ++i) {
         const Coluna& c = kColunas[i];
-        const std::string texto = c.corte ? cortar_caracteres(textos[i], c.corte) : textos[i];
-        doc.celula(c.largura, kAlturaLinha, texto, borda::todas, c.alinhamento);
+        doc.celula(c.largura, kAlturaLinha, c.corte ? prefixo_caracteres(textos[i], c.corte) : textos[i], borda::todas,
+                   c.alinhamento);
     }
     doc.nova_linha();
 }

@@ -4,18 +4,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace arbenta::pdf {
 
-// One note of the report; texts in UTF-8, std::nullopt for a missing cell.
+// One note of the report; texts in UTF-8, std::nullopt for a missing cell. The texts are views:
+// whatever holds them must outlive the call of gerar_relatorio_pdf.
 struct NotaRelatorio {
-    std::optional<std::string> numero_nfe;    // Numero_NFe
-    std::optional<std::string> data_emissao;  // Data_Emissao
-    std::optional<std::string> chave_acesso;  // Chave_Acesso
-    std::optional<std::string> destinatario;  // Destinatario
-    std::optional<std::string> emitente;      // Emitente
-    std::optional<std::string> valor;         // Valor (text, or "0" for the number 0)
+    std::optional<std::string_view> numero_nfe;    // Numero_NFe
+    std::optional<std::string_view> data_emissao;  // Data_Emissao
+    std::optional<std::string_view> chave_acesso;  // Chave_Acesso
+    std::optional<std::string_view> destinatario;  // Destinatario
+    std::optional<std::string_view> emitente;      // Emitente
+    std::optional<std::string_view> valor;         // Valor (text, or "0" for the number 0)
 };
 
 using RegistrarLog = std::function<void(const std::string&)>;

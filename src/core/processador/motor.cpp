@@ -166,16 +166,12 @@ Tabela chaves_unicas(Tabela t, size_t col_chave) {
 void emitir_pdf(const Tabela& t, const ColunasPadrao& p, const std::string& titulo, const std::string& razao_social,
                 const std::string& nome_cnpj, const std::string& nome_comp, const std::filesystem::path& caminho,
                 InteracaoUsuario& ui) {
+    // The notes are views into the table's texts, which outlive the report.
     std::vector<pdf::NotaRelatorio> notas;
     notas.reserve(t.linhas());
-    auto texto_de = [&](size_t i, size_t c) -> std::optional<std::string> {
-        const Celula v = t.celula(i, c);
-        if (!v) return std::nullopt;
-        return std::string(*v);
-    };
     for (size_t i = 0; i < t.linhas(); ++i) {
-        notas.push_back({texto_de(i, p.numero), texto_de(i, p.data), texto_de(i, p.chave), texto_de(i, p.destinatario),
-                         texto_de(i, p.emitente), texto_de(i, p.valor)});
+        notas.push_back({t.celula(i, p.numero), t.celula(i, p.data), t.celula(i, p.chave), t.celula(i, p.destinatario),
+                         t.celula(i, p.emitente), t.celula(i, p.valor)});
     }
     pdf::gerar_relatorio_pdf(notas, titulo, razao_social, nome_cnpj, nome_comp, caminho,
                              [&ui](const std::string& linha) { ui.log(linha); });
