@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
+#include "platform/encerramento.h"
 #include "robots/webdriver/http.h"
 
 #include <chrono>
@@ -105,8 +106,10 @@ void Navegador::iniciar_sessao(const json& capacidades, std::optional<millisecon
 }
 
 void Navegador::fechar(milliseconds tempo_delete) {
-    if (fechado_.exchange(true)) return;
+    // The lock comes first: a second caller (the program ending while the stop button's close
+    // is under way) returns only once the browser is really gone.
     std::lock_guard l(mutex_);
+    if (fechado_.exchange(true)) return;
     if (!id_sessao_.empty()) {
         PedidoHttp p;
         p.metodo = "DELETE";
@@ -119,6 +122,8 @@ void Navegador::fechar(milliseconds tempo_delete) {
         }
     }
     if (driver_) driver_->encerrar_grupo();
+    // Only now: the program ending meanwhile waits for this close on the lock above.
+    plataforma::remover_ao_encerrar(id_encerramento_);
 }
 
 void Navegador::fechar_sem_bloquear() {
@@ -127,9 +132,35 @@ void Navegador::fechar_sem_bloquear() {
 }
 
 void Navegador::soltar() {
-    if (fechado_.exchange(true)) return;
     std::lock_guard l(mutex_);
+    if (fechado_.exchange(true)) return;
     if (driver_) driver_->soltar();
+    plataforma::remover_ao_encerrar(id_encerramento_);
+}
+
+void Navegador::registrar_encerramento() {
+    std::weak_ptr<Navegador> fraco = weak_from_this();
+    const int id = plataforma::registrar_ao_encerrar([fraco] {
+        // Runs on the thread that ends the program, which exits right after: synchronous.
+        if (auto n = fraco.lock()) {
+            if (n->detach_) {
+                n->soltar();
+            } else {
+                n->fechar(milliseconds(1000));
+            }
+        }
+    });
+    std::lock_guard l(mutex_);
+    if (fechado_.load()) {
+        plataforma::remover_ao_encerrar(id);
+    } else {
+        id_encerramento_ = id;
+    }
+}
+
+bool Navegador::driver_em_execucao() {
+    std::lock_guard l(mutex_);
+    return !fechado_.load() && driver_ && driver_->em_execucao();
 }
 
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes) {
@@ -143,13 +174,16 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
         const int porta = porta_livre_local();
         // No verbose log: it would record what is typed into the pages, passwords included.
-        auto processo = std::make_unique<ProcessoGrupo>(
-            binarios.chromedriver, std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
-            opcoes.detach);
         const std::string base = "http://127.0.0.1:" + std::to_string(porta);
+        auto n = std::make_shared<Navegador>(
+            std::make_unique<ProcessoGrupo>(binarios.chromedriver,
+                                            std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
+                                            opcoes.detach),
+            base, opcoes.detach, opcoes.espera);
+        n->registrar_encerramento();
         bool pronto = false;
         const auto fim = steady_clock::now() + std::chrono::seconds(15);
-        while (steady_clock::now() < fim && processo->em_execucao()) {
+        while (steady_clock::now() < fim && n->driver_em_execucao()) {
             try {
                 PedidoHttp p;
                 p.url = base + "/status";
@@ -165,10 +199,9 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
             std::this_thread::sleep_for(milliseconds(100));
         }
         if (!pronto) {
-            processo->encerrar_grupo();
+            n->fechar();
             continue;
         }
-        auto n = std::make_shared<Navegador>(std::move(processo), base, opcoes.detach, opcoes.espera);
         n->iniciar_sessao(montar_capacidades(opcoes, binarios.chrome), opcoes.tempo_carregamento);
         return n;
     }

@@ -66,12 +66,19 @@ public:
     void soltar();
 
 private:
+    friend std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador&, const BinariosNavegador&);
+    // While the browser is held, ending the program closes it (a detached one is let go: the
+    // window stays for the user, its driver ends).
+    void registrar_encerramento();
+    bool driver_em_execucao();
+
     SessaoWebDriver sessao_;
     std::string url_base_;
     std::string id_sessao_;  // copy for fechar() from another thread
     bool detach_;
     milliseconds espera_;
     long pid_driver_ = 0;
+    int id_encerramento_ = 0;  // guarded by mutex_
     std::atomic<bool> fechado_{false};
     std::mutex mutex_;
     std::unique_ptr<ProcessoGrupo> driver_;
@@ -79,6 +86,9 @@ private:
 
 // Starts chromedriver (free port on 127.0.0.1, own process group, no log) with a driver that
 // matches the browser, and opens Chrome with the options. Throws ErroDriver or ErroWebDriver.
+// From the moment the driver runs until the browser is closed, ending the program
+// (plataforma::executar_encerramento) ends the driver and the browser; a detached browser is
+// let go instead, and stays open for the user.
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes);
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios);
 

@@ -36,13 +36,21 @@ protected:
         p.exigir_captcha_filtro = true;
         p.bytes_planilha = "Chave;Valor\n2925...;1.234,56\n";
         portal_->configurar(p);
-        // The user solves each captcha in the browser, then presses OK.
-        ui_.ao_perguntar = [this](const teste::PerguntaRegistrada& q) {
-            auto n = robo_.driver();
-            if (n) n->sessao().clicar(n->sessao().por_id(q.titulo == "Login" ? "captcha_login" : "captcha_filtro"));
+        jogar_usuario(robo_);
+        robo_.argumentos_extras_navegador = teste::argumentos_teste(base_.caminho() / "perfil");
+    }
+
+    // The user solves the box's captcha in the browser of that robot's run.
+    static void resolver_captcha(RoboNfe& robo, const teste::PerguntaRegistrada& q) {
+        auto n = robo.driver();
+        if (n) n->sessao().clicar(n->sessao().por_id(q.titulo == "Login" ? "captcha_login" : "captcha_filtro"));
+    }
+    // ... and then presses OK.
+    void jogar_usuario(RoboNfe& robo) {
+        ui_.ao_perguntar = [&robo](const teste::PerguntaRegistrada& q) {
+            resolver_captcha(robo, q);
             return true;
         };
-        robo_.argumentos_extras_navegador = teste::argumentos_teste(base_.caminho() / "perfil");
     }
 
     static TemposRoboNfe tempos() {
@@ -161,8 +169,7 @@ TEST_F(RoboNfeReal, FileAlreadyInTempIsNeverFiledAndNoFileEndsInTheTimeOutBox) {
     robo.argumentos_extras_navegador = robo_.argumentos_extras_navegador;
     ui_.ao_perguntar = [&](const teste::PerguntaRegistrada& q) {
         if (q.titulo == "Captcha") teste::escrever_arquivo(config::TEMP_DIR() / "outra_execucao.csv", "velho");
-        auto n = robo.driver();
-        n->sessao().clicar(n->sessao().por_id(q.titulo == "Login" ? "captcha_login" : "captcha_filtro"));
+        resolver_captcha(robo, q);
         return true;
     };
     robo.logic(valores("Destinatário", "01/05/2025", "31/05/2025"));
@@ -183,7 +190,12 @@ TEST_F(RoboNfeReal, AnotherPageAfterLoginGetsTheConsultationPageOpenedDirectly) 
     auto p = portal_->config();
     p.destino_apos_login = teste::CAMINHO_INICIO_NFE;
     portal_->configurar(p);
-    robo_.logic(valores("Emitente", "01/05/2025", "31/05/2025"));
+    TemposRoboNfe t = tempos();
+    t.espera = 2000ms;  // the wait for a consultation address runs out here
+    RoboNfe robo(ui_, t);
+    robo.argumentos_extras_navegador = robo_.argumentos_extras_navegador;
+    jogar_usuario(robo);
+    robo.logic(valores("Emitente", "01/05/2025", "31/05/2025"));
     EXPECT_EQ(arquivos_em(pasta("Emitente", "2025", "05")).size(), 1u) << ::testing::PrintToString(ui_.linhas());
     bool abriu_consulta = false;
     for (const auto& r : portal_->servidor().requisicoes()) {
@@ -216,6 +228,33 @@ TEST_F(RoboNfeReal, StopDuringTheCaptureEndsWithinASecondWithNoFileAndNoBox) {
     sem_processos_da_execucao();
     robo_.parar_robo();
     EXPECT_EQ(ui_.linhas().back(), "⚠️ Não há processo em execução no momento.");
+}
+
+// The user presses stop at the first log line, while the browser is still starting.
+class ParaAoIniciar : public teste::InteracaoFalsa {
+public:
+    RoboNfe* robo = nullptr;
+    void log(const std::string& mensagem) override {
+        InteracaoFalsa::log(mensagem);
+        if (mensagem == "Iniciando Robô SEFAZ..." && robo) robo->parar_robo();
+    }
+};
+
+TEST_F(RoboNfeReal, StopWhileTheBrowserStartsEndsTheRunOnceItIsUpWithoutAMessage) {
+    ParaAoIniciar ui;
+    RoboNfe robo(ui, tempos());
+    ui.robo = &robo;
+    robo.argumentos_extras_navegador = robo_.argumentos_extras_navegador;
+    robo.logic(valores("Destinatário", "01/05/2025", "31/05/2025"));
+    EXPECT_EQ(ui.linhas(),
+              (std::vector<std::string>{"Iniciando Robô SEFAZ...", "⚠️ Não há processo em execução no momento."}));
+    EXPECT_TRUE(ui.perguntas().empty());
+    EXPECT_TRUE(ui.caixas().empty());
+    EXPECT_TRUE(portal_->logins().empty());
+    EXPECT_TRUE(fs::is_directory(pasta("Destinatário", "2025", "05")));
+    EXPECT_FALSE(robo.em_execucao());
+    EXPECT_FALSE(robo.driver());
+    sem_processos_da_execucao();
 }
 
 TEST_F(RoboNfeReal, EmptySpreadsheetIsFiledButReportedAsAWarning) {

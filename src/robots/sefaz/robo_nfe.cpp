@@ -113,7 +113,7 @@ void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
     Fim fim = Fim::Falha;
     try {
         fim = executar(valores);
-    } catch (const std::exception&) {
+    } catch (...) {
         fim = Fim::Falha;
     }
     if (fim == Fim::Falha && !parado()) {
@@ -221,7 +221,9 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         const bool vazio = fs::file_size(*r.arquivo, ec) == 0 && !ec;
         mover_sem_substituir(*r.arquivo, alvo);
         ui_.log("Salvo em: " + utf8_caminho(alvo));
-        const std::string onde = std::string("Salvo em Downloads\\") + v.tipo + "\\" + p.ano + "\\" + p.mes;
+        // The kind as the folder was named, so that the text names the folder used.
+        const std::string tipo = v.tipo == TIPO_DESTINATARIO ? TIPO_DESTINATARIO : TIPO_EMITENTE;
+        const std::string onde = std::string("Salvo em Downloads\\") + tipo + "\\" + p.ano + "\\" + p.mes;
         if (vazio) {
             // An empty spreadsheet is filed but not reported as a success.
             ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", "O arquivo " + nome + " veio vazio.\n" + onde);

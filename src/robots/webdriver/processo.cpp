@@ -20,6 +20,10 @@
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -30,6 +34,8 @@ extern char** environ;
 #endif
 
 namespace arbenta::robots {
+
+namespace fs = std::filesystem;
 
 #ifdef _WIN32
 
@@ -203,6 +209,35 @@ ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::v
 }
 
 namespace {
+// The process groups, other than the program's own, that its direct children lead or belong
+// to. chromedriver starts a browser that may outlive it (detach) in a group of its own.
+std::vector<pid_t> grupos_dos_filhos(pid_t pai) {
+    std::vector<pid_t> r;
+#ifdef __linux__
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), fim; !ec && it != fim; it.increment(ec)) {
+        const std::string nome = it->path().filename().string();
+        if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(it->path() / "stat");
+        std::string linha;
+        if (!std::getline(f, linha)) continue;
+        // "pid (comm) state ppid pgrp ...": comm may hold blanks and parentheses.
+        const auto fecha = linha.rfind(')');
+        if (fecha == std::string::npos) continue;
+        std::istringstream resto(linha.substr(fecha + 1));
+        char estado = 0;
+        long ppid = 0;
+        long grupo = 0;
+        if (!(resto >> estado >> ppid >> grupo) || ppid != pai) continue;
+        const auto g = static_cast<pid_t>(grupo);
+        if (g > 1 && g != pai && g != getpgrp() && std::find(r.begin(), r.end(), g) == r.end()) r.push_back(g);
+    }
+#else
+    (void)pai;
+#endif
+    return r;
+}
+
 // Reaps the program, waiting at most about two seconds.
 void colher(long pid) {
     for (int i = 0; i < 200; ++i) {
@@ -217,7 +252,10 @@ void colher(long pid) {
 void ProcessoGrupo::encerrar_grupo() {
     if (encerrado_ || pid_ <= 0) return;
     encerrado_ = true;
+    // Noted while the program still runs: once it is gone its children belong to init.
+    const auto outros = grupos_dos_filhos(static_cast<pid_t>(pid_));
     kill(-static_cast<pid_t>(pid_), SIGKILL);
+    for (const pid_t g : outros) kill(-g, SIGKILL);
     colher(pid_);
 }
 

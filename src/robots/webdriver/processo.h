@@ -19,7 +19,8 @@ public:
     ProcessoGrupo(const ProcessoGrupo&) = delete;
     ProcessoGrupo& operator=(const ProcessoGrupo&) = delete;
 
-    // Kills the whole group at once and reaps the program. Idempotent, never blocks for long.
+    // Kills the whole group at once, with the groups of its direct children that left it (a
+    // detached browser), and reaps the program. Idempotent, never blocks for long.
     void encerrar_grupo();
     // Ends the program alone; the processes it started stay (only with manter_filhos).
     void soltar();
