@@ -127,3 +127,34 @@ TEST(Tabela, DataDiaMesAno) {
         EXPECT_FALSE(ler_data_dia_mes_ano(s)) << s;
     }
 }
+
+TEST(PlanilhaCsv, ArquivoLidoEmPartesIgualAoLidoInteiro) {
+    // The file is read in windows of a few megabytes: lines of every kind cross their edges,
+    // among them one far longer than a window and a quoted field holding line breaks.
+    std::string bytes = "Chave;Nome;Valor\r\n";
+    const std::string tipos[] = {
+        "1;Jo\xE3o;1,00\r\n", "\"2\";\"A;\"\"B\"\"\nC\";2\n", "\n", "  \t\r\n", "3;x;3;\n", "4;;\r", "5;y;5;z\n", "6\n", "  9; z ;9\n",
+    };
+    const size_t primeira_janela = size_t{2} << 20;
+    bool linha_longa = false;
+    for (size_t i = 0; bytes.size() < (size_t{12} << 20); ++i) {
+        bytes += tipos[(i * 7 + i / 3) % std::size(tipos)];
+        if (!linha_longa && bytes.size() > (size_t{3} << 20)) {
+            bytes += "7;" + std::string(size_t{5} << 20, '\xE9') + ";7\n";
+            linha_longa = true;
+        }
+        if (bytes.size() > primeira_janela - 100 && bytes.size() < primeira_janela) {
+            // The first window ends between the two blanks that open a line.
+            bytes.append(primeira_janela - 1 - bytes.size(), '\n');
+            bytes += "  9; z ;9\n";
+        }
+    }
+    bytes += "8;\"sem fim";
+    arbenta::teste::PastaTemporaria pasta;
+    arbenta::teste::escrever_arquivo(pasta / "p.csv", bytes);
+    const PlanilhaCsv do_arquivo = ler_csv_latin1(pasta / "p.csv");
+    const PlanilhaCsv dos_bytes = analisar_csv_latin1(bytes);
+    EXPECT_GT(do_arquivo.linhas(), 100000u);
+    EXPECT_EQ(do_arquivo.bytes_texto(), dos_bytes.bytes_texto());
+    EXPECT_TRUE(como_texto(do_arquivo) == como_texto(dos_bytes));
+}

@@ -51,7 +51,21 @@ Contagem contar(std::string_view bytes) {
 // One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
 class Leitor {
 public:
-    Leitor(std::string_view bytes, char* saida) : p_(bytes.data()), n_(bytes.size()), w_(saida), inicio_(saida) {}
+    // `capacidade`: the bytes of text that `saida` holds (eight more may be scribbled past them).
+    Leitor(char* saida, size_t capacidade) : w_(saida), inicio_(saida), limite_(saida + capacidade) {}
+
+    // The next window of the file's bytes; `ultima` when nothing follows it.
+    void janela(std::string_view bytes, bool ultima) {
+        p_ = bytes.data();
+        n_ = bytes.size();
+        i_ = 0;
+        ultima_ = ultima;
+        truncado_ = false;
+    }
+    size_t posicao() const { return i_; }
+    // True when the last line read ran into the end of a window that is not the last one: it
+    // must be read again from its start once more bytes are there.
+    bool truncado() const { return truncado_; }
 
     bool fim() const { return i_ >= n_; }
     uint64_t escrito() const { return static_cast<uint64_t>(w_ - inicio_); }
@@ -62,6 +76,10 @@ public:
         size_t j = i_;
         while (j < n_ && (p_[j] == ' ' || p_[j] == '\t')) ++j;
         if (j < n_ && p_[j] != '\n' && p_[j] != '\r') return false;
+        if (j >= n_ && !ultima_) {
+            truncado_ = true;
+            return true;
+        }
         i_ = j;
         pular_quebra();
         return true;
@@ -91,6 +109,7 @@ public:
                 ++i_;
                 continue;
             }
+            if (i_ >= n_ && !ultima_) truncado_ = true;
             pular_quebra();
             return campos;
         }
@@ -101,6 +120,8 @@ private:
         if (b < 0x80) {
             *w_++ = static_cast<char>(b);
         } else {
+            // Only a file that changed between its two readings can bring more such bytes.
+            if (limite_ - w_ < 2) throw ErroLeitura("o arquivo mudou durante a leitura");
             *w_++ = static_cast<char>(0xC0 | (b >> 6));
             *w_++ = static_cast<char>(0x80 | (b & 0x3F));
         }
@@ -163,11 +184,14 @@ private:
         if (i_ < n_ && p_[i_] == '\n') ++i_;
     }
 
-    const char* p_;
-    size_t n_;
+    const char* p_ = nullptr;
+    size_t n_ = 0;
     size_t i_ = 0;
+    bool ultima_ = true;
+    bool truncado_ = false;
     char* w_;
     char* inicio_;
+    char* limite_;
 };
 
 std::vector<std::string> nomes_unicos(const std::vector<std::string>& nomes) {
@@ -191,87 +215,167 @@ std::vector<std::string> nomes_unicos(const std::vector<std::string>& nomes) {
 
 }  // namespace
 
-PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
-    PlanilhaCsv t;
-    const Contagem contagem = contar(bytes);
-    // Room for every byte decoded, plus the eight that a word-wide copy may write past the text.
-    t.texto_.reset(new char[bytes.size() + contagem.altos + 8]);
-    t.fim_.reserve(contagem.separadores + 1);
-    Leitor leitor(bytes, t.texto_.get());
-
-    while (!leitor.fim() && leitor.pular_linha_em_branco()) {
+// Builds a PlanilhaCsv from the file's bytes, given in windows one after the other.
+class AnalisadorCsv {
+public:
+    // `contagem` covers every byte that will be given.
+    AnalisadorCsv(size_t tamanho, const Contagem& contagem) : leitor_(nullptr, 0) {
+        // Room for every byte decoded, plus the eight that a word-wide copy may write past the text.
+        t_.texto_.reset(new char[tamanho + contagem.altos + 8]);
+        t_.fim_.reserve(contagem.separadores + 1);
+        leitor_ = Leitor(t_.texto_.get(), tamanho + contagem.altos);
     }
-    if (leitor.fim()) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
 
-    std::vector<uint32_t> fins;
-    leitor.ler_registro(fins, 0, SEM_LIMITE);
-    {
-        std::vector<std::string> brutos;
-        uint32_t ini = 0;
-        for (uint32_t f : fins) {
-            brutos.emplace_back(texto::aparar(std::string_view(t.texto_.get() + ini, f - ini)));
-            ini = f;
+    // Reads the lines that the window holds whole; returns how many of its bytes they took.
+    size_t consumir(std::string_view janela, bool ultima) {
+        leitor_.janela(janela, ultima);
+        size_t consumido = 0;
+        while (!leitor_.fim()) {
+            if (!ler_linha()) break;
+            consumido = leitor_.posicao();
         }
-        t.nomes_ = nomes_unicos(brutos);
+        return consumido;
     }
-    leitor.voltar_para(0);
-    const size_t nc = t.nomes_.size();
 
-    std::vector<size_t> com_separador_final;  // rows read with one empty field more than the header
-    bool todas_com_separador_final = true;
-    while (!leitor.fim()) {
-        if (leitor.pular_linha_em_branco()) continue;
-        const uint64_t base = leitor.escrito();
-        const size_t celulas_antes = t.fim_.size();
-        const size_t campos = leitor.ler_registro(t.fim_, base, nc + 1);
-        const bool extra_vazio = campos == nc + 1 && t.fim_[celulas_antes + nc] == t.fim_[celulas_antes + nc - 1];
+    PlanilhaCsv terminar() {
+        if (!cabecalho_lido_) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
+        if (!todas_com_separador_final_ && !com_separador_final_.empty()) compactar();
+        t_.tamanho_texto_ = leitor_.escrito();
+        return std::move(t_);
+    }
+
+private:
+    // One line (or one blank line); false when it was cut by the window's end and is undone.
+    bool ler_linha() {
+        const uint64_t base = leitor_.escrito();
+        if (leitor_.pular_linha_em_branco()) return !leitor_.truncado();
+        if (!cabecalho_lido_) {
+            std::vector<uint32_t> fins;
+            leitor_.ler_registro(fins, base, SEM_LIMITE);
+            if (leitor_.truncado()) {
+                leitor_.voltar_para(base);
+                return false;
+            }
+            std::vector<std::string> brutos;
+            uint32_t ini = 0;
+            for (uint32_t f : fins) {
+                brutos.emplace_back(texto::aparar(std::string_view(t_.texto_.get() + base + ini, f - ini)));
+                ini = f;
+            }
+            t_.nomes_ = nomes_unicos(brutos);
+            leitor_.voltar_para(base);
+            cabecalho_lido_ = true;
+            return true;
+        }
+        const size_t nc = t_.nomes_.size();
+        const size_t celulas_antes = t_.fim_.size();
+        const size_t campos = leitor_.ler_registro(t_.fim_, base, nc + 1);
+        if (leitor_.truncado()) {
+            t_.fim_.resize(celulas_antes);
+            leitor_.voltar_para(base);
+            return false;
+        }
+        const bool extra_vazio = campos == nc + 1 && t_.fim_[celulas_antes + nc] == t_.fim_[celulas_antes + nc - 1];
         if (campos > nc && !extra_vazio) {
-            t.fim_.resize(celulas_antes);
-            leitor.voltar_para(base);
-            todas_com_separador_final = false;
-            continue;
+            t_.fim_.resize(celulas_antes);
+            leitor_.voltar_para(base);
+            todas_com_separador_final_ = false;
+            return true;
         }
         if (extra_vazio) {
-            t.fim_.pop_back();
-            com_separador_final.push_back(t.inicio_.size());
+            t_.fim_.pop_back();
+            com_separador_final_.push_back(t_.inicio_.size());
         } else {
-            todas_com_separador_final = false;
-            const uint32_t ultimo = t.fim_.size() > celulas_antes ? t.fim_.back() : 0;
-            t.fim_.resize(celulas_antes + nc, ultimo);
+            todas_com_separador_final_ = false;
+            const uint32_t ultimo = t_.fim_.size() > celulas_antes ? t_.fim_.back() : 0;
+            t_.fim_.resize(celulas_antes + nc, ultimo);
         }
-        t.inicio_.push_back(base);
+        t_.inicio_.push_back(base);
+        return true;
     }
 
-    if (!todas_com_separador_final && !com_separador_final.empty()) {
-        // Lines with a field too many are skipped: compact the rows in place (their text stays).
+    // Lines with a field too many are skipped after all: compact the rows in place (their text stays).
+    void compactar() {
+        const size_t nc = t_.nomes_.size();
         size_t destino = 0;
         size_t k = 0;
-        for (size_t r = 0; r < t.inicio_.size(); ++r) {
-            if (k < com_separador_final.size() && com_separador_final[k] == r) {
+        for (size_t r = 0; r < t_.inicio_.size(); ++r) {
+            if (k < com_separador_final_.size() && com_separador_final_[k] == r) {
                 ++k;
                 continue;
             }
-            t.inicio_[destino] = t.inicio_[r];
-            std::memmove(&t.fim_[destino * nc], &t.fim_[r * nc], nc * sizeof(uint32_t));
+            t_.inicio_[destino] = t_.inicio_[r];
+            std::memmove(&t_.fim_[destino * nc], &t_.fim_[r * nc], nc * sizeof(uint32_t));
             ++destino;
         }
-        t.inicio_.resize(destino);
-        t.fim_.resize(destino * nc);
+        t_.inicio_.resize(destino);
+        t_.fim_.resize(destino * nc);
     }
-    t.tamanho_texto_ = leitor.escrito();
-    return t;
+
+    PlanilhaCsv t_;
+    Leitor leitor_;
+    bool cabecalho_lido_ = false;
+    std::vector<size_t> com_separador_final_;  // rows read with one empty field more than the header
+    bool todas_com_separador_final_ = true;
+};
+
+PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
+    AnalisadorCsv a(bytes.size(), contar(bytes));
+    a.consumir(bytes, true);
+    return a.terminar();
 }
 
 PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
+    // Read in windows, twice: first to size the text buffer, then to fill it. The file is never
+    // held whole beside its decoded text.
     std::ifstream in(arquivo, std::ios::binary);
     if (!in) throw ErroLeitura("não foi possível abrir " + nome_arquivo_utf8(arquivo));
-    in.seekg(0, std::ios::end);
-    const std::streamoff tamanho = in.tellg();
-    if (tamanho < 0) throw ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo));
+    const auto falha = [&] { return ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo)); };
+    constexpr size_t JANELA = size_t{2} << 20;
+    std::unique_ptr<char[]> janela(new char[JANELA]);
+    size_t capacidade = JANELA;
+
+    size_t tamanho = 0;
+    Contagem contagem;
+    for (;;) {
+        in.read(janela.get(), static_cast<std::streamsize>(capacidade));
+        const auto n = static_cast<size_t>(in.gcount());
+        const Contagem c = contar(std::string_view(janela.get(), n));
+        contagem.altos += c.altos;
+        contagem.separadores += c.separadores;
+        tamanho += n;
+        if (!in) break;
+    }
+    if (in.bad() || !in.eof()) throw falha();
+    in.clear();
     in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<size_t>(tamanho), '\0');
-    if (!in.read(bytes.data(), tamanho)) throw ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo));
-    return analisar_csv_latin1(bytes);
+    if (!in) throw falha();
+
+    AnalisadorCsv a(tamanho, contagem);
+    size_t guardado = 0;  // bytes at the window's start that a cut line left from the last read
+    size_t lido = 0;
+    for (;;) {
+        in.read(janela.get() + guardado, static_cast<std::streamsize>(capacidade - guardado));
+        const auto n = static_cast<size_t>(in.gcount());
+        lido += n;
+        // The file may have grown since it was counted: what lies beyond is not read.
+        const size_t cheio = guardado + n - (lido > tamanho ? lido - tamanho : 0);
+        const bool ultima = !in || lido >= tamanho;
+        if (in.bad()) throw falha();
+        const size_t usado = a.consumir(std::string_view(janela.get(), cheio), ultima);
+        if (ultima) break;
+        guardado = cheio - usado;
+        if (usado == 0 && guardado == capacidade) {
+            // One line longer than the window: double it (each line is read at most twice over).
+            std::unique_ptr<char[]> maior(new char[capacidade * 2]);
+            std::memcpy(maior.get(), janela.get(), guardado);
+            janela = std::move(maior);
+            capacidade *= 2;
+        } else if (guardado) {
+            std::memmove(janela.get(), janela.get() + usado, guardado);
+        }
+    }
+    return a.terminar();
 }
 
 }  // namespace arbenta::processador

@@ -20,6 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class AnalisadorCsv;
+
 class PlanilhaCsv {
 public:
     // Column names: trimmed, a repeated name followed by "." and its repeat count ("Valor.1").
@@ -38,7 +40,7 @@ public:
     }
 
 private:
-    friend PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
+    friend class AnalisadorCsv;
     std::vector<std::string> nomes_;
     std::unique_ptr<char[]> texto_;  // every cell's text, row after row (left uninitialised past the end)
     size_t tamanho_texto_ = 0;
