@@ -116,6 +116,14 @@ TEST(Tabela, OrdenarPorData) {
     // number (c and i both "1", in their order, then f).
     EXPECT_EQ(ordem, "jbahedgcif");
 
+    // Numbers longer than eight characters and sharing their first eight still sort as text.
+    Tabela longos(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1(
+        "Data_Emissao;Numero_NFe\n1/1/2024;123456789\n1/1/2024;12345678\n1/1/2024;1234567810\n1/1/2024;123456781\n")));
+    longos = ordenar_por_data(longos);
+    std::string numeros;
+    for (size_t i = 0; i < longos.linhas(); ++i) numeros += std::string(*longos.celula(i, 1)) + " ";
+    EXPECT_EQ(numeros, "12345678 123456781 1234567810 123456789 ");
+
     Tabela sem_data(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1("x;Numero_NFe\n2;b\n1;a\n")));
     EXPECT_EQ(*ordenar_por_data(sem_data).celula(0, 0), "2");
 }

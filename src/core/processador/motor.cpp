@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <unordered_set>
+#include <cstring>
 
 namespace arbenta::processador {
 
@@ -136,6 +136,68 @@ ColunasPadrao padronizar(Tabela& t, const ColunasDetectadas& det, bool totais, c
     return p;
 }
 
+// The texts seen so far, for the repeated keys: open addressing over one flat table, no node
+// per text (a spreadsheet may hold a million keys).
+class ConjuntoDeTextos {
+public:
+    explicit ConjuntoDeTextos(size_t previstos) {
+        size_t n = 16;
+        while (n < previstos * 2) n *= 2;
+        posicoes_.assign(n, VAZIA);
+        textos_.reserve(previstos);
+    }
+
+    // True when the text was not there yet.
+    bool inserir(std::string_view texto) {
+        if (textos_.size() * 2 >= posicoes_.size()) crescer();
+        const uint64_t h = espalhar(texto);
+        for (size_t i = h & (posicoes_.size() - 1);; i = (i + 1) & (posicoes_.size() - 1)) {
+            const uint32_t p = posicoes_[i];
+            if (p == VAZIA) {
+                posicoes_[i] = static_cast<uint32_t>(textos_.size());
+                textos_.push_back({texto, h});
+                return true;
+            }
+            if (textos_[p].hash == h && textos_[p].texto == texto) return false;
+        }
+    }
+
+private:
+    static constexpr uint32_t VAZIA = UINT32_MAX;
+    struct Entrada {
+        std::string_view texto;
+        uint64_t hash;
+    };
+
+    static uint64_t espalhar(std::string_view s) {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t v;
+            std::memcpy(&v, s.data() + i, 8);
+            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        uint64_t resto = 0;
+        std::memcpy(&resto, s.data() + i, s.size() - i);
+        h = (h ^ resto) * 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 29);
+    }
+
+    void crescer() {
+        std::vector<uint32_t> novas(posicoes_.size() * 2, VAZIA);
+        for (uint32_t p = 0; p < textos_.size(); ++p) {
+            size_t i = textos_[p].hash & (novas.size() - 1);
+            while (novas[i] != VAZIA) i = (i + 1) & (novas.size() - 1);
+            novas[i] = p;
+        }
+        posicoes_ = std::move(novas);
+    }
+
+    std::vector<uint32_t> posicoes_;
+    std::vector<Entrada> textos_;
+};
+
 // Removes every apostrophe from the keys, then drops every row whose key repeats an earlier
 // row's. Rows without a key (missing, empty or "N/A") are never taken for repeats.
 Tabela chaves_unicas(Tabela t, size_t col_chave) {
@@ -153,12 +215,11 @@ Tabela chaves_unicas(Tabela t, size_t col_chave) {
             }
         });
     }
-    std::unordered_set<std::string_view> vistas;
-    vistas.reserve(t.linhas());
+    ConjuntoDeTextos vistas(t.linhas());
     return t.filtrar([&](size_t i) {
         const Celula c = t.celula(i, col_chave);
         if (!c || c->empty() || *c == "N/A") return true;
-        return vistas.insert(*c).second;
+        return vistas.inserir(*c);
     });
 }
 

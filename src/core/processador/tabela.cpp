@@ -84,29 +84,41 @@ Tabela ordenar_por_data(Tabela tabela) {
     if (!col_data || tabela.linhas() == 0) return tabela;
     const auto col_numero = tabela.indice("Numero_NFe");
 
+    // Each row's keys packed into two integers: the date (undated rows last) with the missing-number
+    // flag, then the number's first eight bytes, big-endian and zero-padded, which order like the
+    // text. Only rows equal on both look at the whole number; the position breaks the last ties, so
+    // the sort is stable.
     struct Chave {
-        uint32_t data;
-        bool sem_numero;
-        std::string_view numero;
+        uint64_t data_e_falta;
+        uint64_t prefixo;
         uint32_t posicao;
     };
     std::vector<Chave> chaves(tabela.linhas());
+    std::vector<std::string_view> numeros(tabela.linhas());
     for (size_t i = 0; i < chaves.size(); ++i) {
         Chave& k = chaves[i];
         k.posicao = static_cast<uint32_t>(i);
-        k.data = UINT32_MAX;
+        uint32_t data = UINT32_MAX;
         if (const Celula d = tabela.celula(i, *col_data)) {
             // The first ten characters: a date is ASCII, so ten bytes say the same.
-            if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) k.data = *v;
+            if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
         }
         const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
-        k.sem_numero = !n;
-        if (n) k.numero = *n;
+        k.data_e_falta = (uint64_t{data} << 1) | (n ? 0u : 1u);
+        k.prefixo = 0;
+        if (n) {
+            numeros[i] = *n;
+            for (size_t b = 0; b < 8; ++b) {
+                const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
+                k.prefixo |= byte << (56 - 8 * b);
+            }
+        }
     }
-    std::stable_sort(chaves.begin(), chaves.end(), [](const Chave& a, const Chave& b) {
-        if (a.data != b.data) return a.data < b.data;
-        if (a.sem_numero != b.sem_numero) return b.sem_numero;
-        return a.numero < b.numero;
+    std::sort(chaves.begin(), chaves.end(), [&numeros](const Chave& a, const Chave& b) {
+        if (a.data_e_falta != b.data_e_falta) return a.data_e_falta < b.data_e_falta;
+        if (a.prefixo != b.prefixo) return a.prefixo < b.prefixo;
+        if (const int c = numeros[a.posicao].compare(numeros[b.posicao])) return c < 0;
+        return a.posicao < b.posicao;
     });
     std::vector<uint32_t> posicoes(chaves.size());
     for (size_t i = 0; i < chaves.size(); ++i) posicoes[i] = chaves[i].posicao;
