@@ -72,7 +72,9 @@ void mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
         if (fs::exists(destino)) throw std::runtime_error("o arquivo " + utf8_caminho(destino) + " já existe");
         fs::copy_file(origem, destino, fs::copy_options::none);  // fails when the name is taken
     }
-    fs::remove(origem);
+    // The file is filed now: a copy left behind in Temp (held open elsewhere) is harmless, since a
+    // later capture never takes a name that was there before its request.
+    fs::remove(origem, ec);
 }
 
 RoboNfe::RoboNfe(InteracaoUsuario& interacao, TemposRoboNfe tempos) : ui_(interacao), tempos_(tempos) {}
