@@ -332,6 +332,18 @@ PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
     if (!in) throw ErroLeitura("não foi possível abrir " + nome_arquivo_utf8(arquivo));
     const auto falha = [&] { return ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo)); };
     constexpr size_t JANELA = size_t{2} << 20;
+    in.seekg(0, std::ios::end);
+    const std::streamoff previsto = in.tellg();
+    if (previsto < 0) throw falha();
+    in.seekg(0, std::ios::beg);
+    if (static_cast<uintmax_t>(previsto) < JANELA) {
+        // A file smaller than a window is read once.
+        const auto n = static_cast<size_t>(previsto);
+        std::unique_ptr<char[]> bytes(new char[n + 1]);
+        in.read(bytes.get(), static_cast<std::streamsize>(n));
+        if (in.bad() || static_cast<size_t>(in.gcount()) != n) throw falha();
+        return analisar_csv_latin1(std::string_view(bytes.get(), n));
+    }
     std::unique_ptr<char[]> janela(new char[JANELA]);
     size_t capacidade = JANELA;
 
