@@ -166,6 +166,21 @@ TEST(Agendador, MomentoDaLinhaDeStatus) {
     EXPECT_FALSE(hora_da_linha_de_status(dh(2026, 6, 10, 14, 15, 0)));
 }
 
+TEST(Agendador, RelogioLocalEhODoCarimboDaLoja) {
+    // Two readings of the store's stamp around one reading of the clock; retried when a second
+    // boundary falls between them.
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        const std::string antes = loja::carimbo_agora();
+        const DataHora agora = agora_local();
+        if (loja::carimbo_agora() != antes) continue;
+        EXPECT_EQ(carimbo_de(agora), antes);
+        EXPECT_GE(agora.mes, 1);
+        EXPECT_LE(agora.dia, dias_no_mes(agora.ano, agora.mes));
+        return;
+    }
+    FAIL() << "the clock never stood still for one reading";
+}
+
 TEST(Agendador, FormatadorDoHorario) {
     // Each step: the key released and the entry's text before the rule ran.
     const auto digitar = [](const std::string& teclas) {

@@ -1,12 +1,11 @@
 #include "core/backup/agendador.h"
 
-#include "core/backup/comum.h"
 #include "core/caminhos.h"
+#include "core/loja.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 
 namespace arbenta::backup {
@@ -62,8 +61,11 @@ bool todos_digitos(const std::string& s) {
 }  // namespace
 
 DataHora agora_local() {
-    const std::tm local = detalhe::hora_local(std::time(nullptr));
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    // One reading of the local clock, the same one that stamps the store's own copies:
+    // "%Y%m%d_%H%M%S".
+    const std::string c = loja::carimbo_agora();
+    const auto numero = [&c](std::size_t inicio, std::size_t tamanho) { return std::stoi(c.substr(inicio, tamanho)); };
+    return {numero(0, 4), numero(4, 2), numero(6, 2), numero(9, 2), numero(11, 2), numero(13, 2)};
 }
 
 int dia_da_semana(const DataHora& d) {

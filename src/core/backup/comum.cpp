@@ -25,14 +25,4 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
     }
 }
 
-std::tm hora_local(std::time_t t) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return local;
-}
-
 }  // namespace arbenta::backup::detalhe

@@ -1,6 +1,5 @@
 #pragma once
 // Helpers shared by the import and the copies (not part of the library's interface).
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -11,8 +10,5 @@ std::string ler_bytes(const std::filesystem::path& arquivo);
 
 // True when the bytes are a store token that opens under the key as a JSON array.
 bool abre_como_lista(const std::string& bytes, const std::string& chave);
-
-// A moment as local time (thread-safe on every platform).
-std::tm hora_local(std::time_t t);
 
 }  // namespace arbenta::backup::detalhe

@@ -4,6 +4,8 @@
 #include "core/caminhos.h"
 #include "core/loja.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <charconv>
 #include <ctime>
@@ -122,7 +124,20 @@ std::string formatar_tempo_arquivo(fs::file_time_type tempo, const char* formato
     const auto sistema = std::chrono::file_clock::to_sys(tempo);
     const std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(sistema));
-    const std::tm local = detalhe::hora_local(t);
+    // Qt's local-time conversion is thread-safe on every platform (the scheduler calls this too).
+    const QDateTime local_qt = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t));
+    const QDate data = local_qt.date();
+    const QTime hora = local_qt.time();
+    std::tm local{};
+    local.tm_year = data.year() - 1900;
+    local.tm_mon = data.month() - 1;
+    local.tm_mday = data.day();
+    local.tm_wday = data.dayOfWeek() % 7;
+    local.tm_yday = data.dayOfYear() - 1;
+    local.tm_hour = hora.hour();
+    local.tm_min = hora.minute();
+    local.tm_sec = hora.second();
+    local.tm_isdst = -1;
     char buf[64];
     const std::size_t n = std::strftime(buf, sizeof buf, formato, &local);
     return std::string(buf, n);
