@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/fernet.h"
+#include "core/tempo_local.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -17,8 +18,6 @@
 namespace arbenta::loja {
 
 namespace fs = std::filesystem;
-
-namespace {
 
 std::string ler_bytes(const fs::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
@@ -36,8 +35,6 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
         return false;
     }
 }
-
-}  // namespace
 
 std::string serializar(const ListaEmpresas& lista) {
     nlohmann::ordered_json arr = nlohmann::ordered_json::array();
@@ -125,18 +122,7 @@ void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter
     if (ec) throw ErroLoja("não foi possível ajustar a data de " + nome_arquivo_utf8(destino) + ": " + ec.message());
 }
 
-std::string carimbo_agora() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &local);
-    return buf;
-}
+std::string carimbo_agora() { return formatar_hora_local("%Y%m%d_%H%M%S"); }
 
 std::optional<fs::path> criar_backup_automatico(const fs::path& arquivo_loja, const fs::path& pasta_backups) {
     std::error_code ec;

@@ -27,6 +27,12 @@ nlohmann::ordered_json analisar_json(const std::string& texto);
 // be any JSON value.
 nlohmann::ordered_json abrir_token(const std::string& bytes_token, const std::string& chave);
 
+// The whole file. Throws ErroLoja naming the file only.
+std::string ler_bytes(const std::filesystem::path& arquivo);
+
+// True when the bytes are a store token that opens under the key as a JSON array.
+bool abre_como_lista(const std::string& bytes, const std::string& chave);
+
 // True when the file opens under the key as a JSON array (the check of a restore).
 bool arquivo_e_loja_valida(const std::filesystem::path& arquivo, const std::string& chave);
 

@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/loja.h"
+#include "core/tempo_local.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,11 +62,8 @@ bool todos_digitos(const std::string& s) {
 }  // namespace
 
 DataHora agora_local() {
-    // One reading of the local clock, the same one that stamps the store's own copies:
-    // "%Y%m%d_%H%M%S".
-    const std::string c = loja::carimbo_agora();
-    const auto numero = [&c](std::size_t inicio, std::size_t tamanho) { return std::stoi(c.substr(inicio, tamanho)); };
-    return {numero(0, 4), numero(4, 2), numero(6, 2), numero(9, 2), numero(11, 2), numero(13, 2)};
+    const std::tm t = hora_local_agora();
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 int dia_da_semana(const DataHora& d) {

@@ -1,6 +1,5 @@
 #include "core/backup/copias.h"
 
-#include "core/backup/comum.h"
 #include "core/caminhos.h"
 #include "core/loja.h"
 
@@ -164,8 +163,8 @@ std::optional<std::string> texto_ultimo_backup(const fs::path& pasta) {
 std::optional<fs::path> restaurar_copia(const fs::path& escolhida, const fs::path& arquivo_loja, const fs::path& pasta,
                                         const std::string& chave, const std::string& carimbo) {
     // Read once: the bytes checked are the bytes written.
-    const std::string bytes = detalhe::ler_bytes(escolhida);
-    if (!detalhe::abre_como_lista(bytes, chave)) {
+    const std::string bytes = loja::ler_bytes(escolhida);
+    if (!loja::abre_como_lista(bytes, chave)) {
         throw ErroCopiaInvalida("o arquivo " + nome_arquivo_utf8(escolhida) +
                                 " não é um backup válido do cadastro de empresas");
     }

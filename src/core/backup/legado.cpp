@@ -1,6 +1,5 @@
 #include "core/backup/legado.h"
 
-#include "core/backup/comum.h"
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
@@ -59,7 +58,7 @@ ConteudoLegado ler_conteudo_legado(const fs::path& arquivo, const std::string& c
     ConteudoLegado c;
     std::error_code ec;
     if (!fs::exists(arquivo, ec)) return c;
-    c.bytes = detalhe::ler_bytes(arquivo);
+    c.bytes = loja::ler_bytes(arquivo);
     const std::string texto = decodificar_texto_legado(c.bytes);
     if (texto.empty()) return c;
 
@@ -156,7 +155,7 @@ bool migrar_dados_legado(const ParametrosMigracao& p) {
 
 int contar_empresas_legado(const fs::path& arquivo) {
     try {
-        const auto texto = como_utf8(detalhe::ler_bytes(arquivo));
+        const auto texto = como_utf8(loja::ler_bytes(arquivo));
         if (!texto) return 0;
         const std::string utf8 = texto->toStdString();
         if (comeca_com(utf8, PREFIXO_TOKEN)) return 0;

@@ -1,5 +1,7 @@
 #include "gui/comum/caixa_log.h"
 
+#include "core/tempo_local.h"
+
 #include "gui/comum/ponte_ui.h"
 
 #include <QLabel>
@@ -23,18 +25,7 @@ std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, co
     return mensagem + "\n";
 }
 
-std::string hora_atual() {
-    const std::time_t agora = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &agora);
-#else
-    localtime_r(&agora, &local);
-#endif
-    char texto[16] = {};
-    std::strftime(texto, sizeof texto, "%H:%M:%S", &local);
-    return texto;
-}
+std::string hora_atual() { return formatar_hora_local("%H:%M:%S"); }
 
 CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent) : QWidget(parent), prefixo_(prefixo) {
     auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/ponte_ui.h"
+#include "gui/comum/tecla_solta.h"
 #include "gui/modulos/backup_restauracao.h"
 #include "gui/modulos/empresa.h"
 #include "platform/gerenciador_arquivos.h"
@@ -66,34 +67,6 @@ QLineEdit* entrada_horario(QWidget* pai, const char* nome) {
     e->setPlaceholderText(QStringLiteral("00:00"));
     return e;
 }
-
-// The key name the time entries' rule expects.
-std::string nome_tecla(const QKeyEvent& evento) {
-    switch (evento.key()) {
-        case Qt::Key_Backspace: return "BackSpace";
-        case Qt::Key_Delete: return "Delete";
-        default: return QKeySequence(evento.key()).toString().toStdString();
-    }
-}
-
-// Forwards key releases of the time entries to formatar_horario.
-class FiltroHorario : public QObject {
-public:
-    explicit FiltroHorario(ModuloBackup& modulo) : modulo_(modulo) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::KeyRelease) {
-            if (auto* entrada = qobject_cast<QLineEdit*>(objeto)) {
-                modulo_.formatar_horario(entrada, nome_tecla(*static_cast<QKeyEvent*>(evento)));
-            }
-        }
-        return false;
-    }
-
-private:
-    ModuloBackup& modulo_;
-};
 
 std::string texto_erro(const std::exception& e) { return e.what(); }
 
@@ -212,12 +185,11 @@ void ModuloBackup::criar_frame_backup() {
         });
     }
 
-    filtro_horario_ = std::make_unique<FiltroHorario>(*this);
     ent_backup_horario = entrada_horario(agenda, "ent_backup_horario");
     ent_backup_horario_semanal = entrada_horario(agenda, "ent_backup_horario_semanal");
     ent_backup_horario_mensal = entrada_horario(agenda, "ent_backup_horario_mensal");
     for (auto* e : {ent_backup_horario, ent_backup_horario_semanal, ent_backup_horario_mensal}) {
-        e->installEventFilter(filtro_horario_.get());
+        ao_soltar_tecla_nomeada(e, [this, e](const std::string& tecla) { formatar_horario(e, tecla); });
     }
 
     combo_backup_dia_semana = new QComboBox(agenda);

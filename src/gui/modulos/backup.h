@@ -103,7 +103,6 @@ private:
     backup::ValoresAgendamento valores_;
     // Lives as long as this object; work queued for the UI thread checks it first.
     std::unique_ptr<QObject> guarda_;
-    std::unique_ptr<QObject> filtro_horario_;
     // Made on the UI thread; the scheduler's thread only copies it.
     QPointer<QPlainTextEdit> caixa_log_;
     std::unique_ptr<backup::AgendadorBackup> agendador_;

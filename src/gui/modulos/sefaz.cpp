@@ -5,6 +5,7 @@
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/interacao_aba.h"
 #include "gui/comum/ponte_ui.h"
+#include "gui/comum/tecla_solta.h"
 #include "gui/comum/tema.h"
 #include "platform/encerramento.h"
 #include "robots/navegador.h"
@@ -61,15 +62,6 @@ QLineEdit* criar_campo_leitura(const QString& nome, QWidget* pai) {
     return campo;
 }
 
-// The name under which the mask knows a key: "BackSpace" and "Delete" for the deleting keys.
-std::string nome_tecla(const QKeyEvent& evento) {
-    switch (evento.key()) {
-        case Qt::Key_Backspace: return "BackSpace";
-        case Qt::Key_Delete: return "Delete";
-        default: return QKeySequence(evento.key()).toString().toStdString();
-    }
-}
-
 // The style's own look, with "*" as the mask character of a password field.
 class EstiloSenha : public QProxyStyle {
 public:
@@ -78,21 +70,6 @@ public:
         if (dica == SH_LineEdit_PasswordCharacter) return '*';
         return QProxyStyle::styleHint(dica, opcao, widget, retorno);
     }
-};
-
-class FiltroSoltarTecla : public QObject {
-public:
-    FiltroSoltarTecla(QObject* dono, std::function<void(const QKeyEvent&)> acao)
-        : QObject(dono), acao_(std::move(acao)) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::KeyRelease) acao_(*static_cast<QKeyEvent*>(evento));
-        return QObject::eventFilter(objeto, evento);
-    }
-
-private:
-    std::function<void(const QKeyEvent&)> acao_;
 };
 
 // The tab's interaction for its workers: an InteracaoAba whose boxes are shown only while the
@@ -241,8 +218,7 @@ void BlocoSefaz::criar_periodo() {
         campo->setObjectName(nome);
         campo->setFixedWidth(100);
         campo->setAlignment(Qt::AlignCenter);
-        campo->installEventFilter(
-            new FiltroSoltarTecla(campo, [this, campo](const QKeyEvent& e) { _formatar_data(campo, e); }));
+        ao_soltar_tecla_nomeada(campo, [this, campo](const std::string& tecla) { _formatar_data(campo, tecla); });
         return campo;
     };
     ent_data_ini = criar_data(QStringLiteral("ent_data_ini"), QDate(hoje.year(), hoje.month(), 1));
@@ -276,8 +252,8 @@ void BlocoSefaz::criar_botoes() {
     cartoes.direito.layout->addLayout(linha);
 }
 
-void BlocoSefaz::_formatar_data(QLineEdit* campo, const QKeyEvent& evento) {
-    if (auto novo = formatar_data(campo->text().toStdString(), nome_tecla(evento))) {
+void BlocoSefaz::_formatar_data(QLineEdit* campo, const std::string& tecla) {
+    if (auto novo = formatar_data(campo->text().toStdString(), tecla)) {
         campo->setText(QString::fromStdString(*novo));
     }
 }

@@ -81,7 +81,8 @@ private:
     void criar_periodo();
     void criar_botoes();
     // The typing mask of the two date fields, at every key release.
-    void _formatar_data(QLineEdit* campo, const QKeyEvent& evento);
+    // The typing mask, at every key release in a date field (tecla: the key's name).
+    void _formatar_data(QLineEdit* campo, const std::string& tecla);
     void fim_da_execucao();
 
     std::shared_ptr<Estado> estado_;
