@@ -270,6 +270,21 @@ TEST_F(RoboNfeReal, EmptySpreadsheetIsFiledButReportedAsAWarning) {
     EXPECT_NE(ui_.caixas()[0].texto.find("vazio"), std::string::npos);
 }
 
+TEST(RoboNfe, StopBetweenTheClickAndTheWorkersStartIsNotLost) {
+    teste::PastaTemporaria base;
+    config::definir_base_dir(base.caminho());
+    teste::InteracaoFalsa ui;
+    RoboNfe robo(ui);
+    robo.armar();  // the start button, on the UI thread
+    EXPECT_TRUE(robo.em_execucao());
+    robo.parar_robo();  // stop pressed before the worker's thread got going
+    robo.logic({nova_empresa("Empresa Teste", "", "", "u", "s"), "Destinatário", "01/05/2025", "31/05/2025"});
+    EXPECT_EQ(ui.linhas(), (std::vector<std::string>{"⚠️ Não há processo em execução no momento."}));
+    EXPECT_TRUE(ui.caixas().empty());
+    EXPECT_FALSE(robo.em_execucao());
+    EXPECT_FALSE(robo.driver());
+}
+
 TEST(RoboNfe, PeriodOfTheFiling) {
     struct Caso {
         std::string texto, periodo;

@@ -281,6 +281,7 @@ void BlocoSefaz::run_thread() {
 
     execucao_ = std::make_shared<Execucao>(estado_->interacao, tempos_robo);
     execucao_->robo.argumentos_extras_navegador = argumentos_extras_navegador;
+    execucao_->robo.armar();
     em_andamento_ = true;
     btn_run->setEnabled(false);
 

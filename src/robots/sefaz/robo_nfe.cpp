@@ -109,8 +109,13 @@ void RoboNfe::preencher_data(SessaoWebDriver& s, const std::string& id, const st
     s.enviar_teclas(campo, texto);
 }
 
-void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
+void RoboNfe::armar() {
+    armado_ = true;
     robo_rodando = true;
+}
+
+void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
+    if (!armado_.exchange(false)) robo_rodando = true;
     driver_.retirar();  // an earlier run's browser is no longer ours
     Fim fim = Fim::Falha;
     try {
@@ -133,6 +138,7 @@ void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
 }
 
 RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
+    if (parado()) return Fim::Parado;  // stopped before the run got going
     ui_.log("Iniciando Robô SEFAZ...");
     const QDate hoje = QDate::currentDate();
     const PeriodoArquivo p = periodo_do_arquivo(v.data_inicial, hoje.year(), hoje.month());

@@ -66,6 +66,9 @@ public:
     void logic(const ValoresExecucaoNfe& valores);
     // The stop button: clears the run flag and closes the run's browser at once.
     void parar_robo();
+    // Raises the run flag before the worker's thread starts, so that a stop pressed before the
+    // thread gets going is not lost (logic raises it itself when this was not called).
+    void armar();
 
     bool em_execucao() const { return robo_rodando.load(); }
     // The browser of the current run, if any.
@@ -87,6 +90,7 @@ private:
     InteracaoUsuario& ui_;
     TemposRoboNfe tempos_;
     std::atomic<bool> robo_rodando{false};
+    std::atomic<bool> armado_{false};
     NavegadorGuardado driver_;
 };
 
