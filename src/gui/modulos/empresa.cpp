@@ -6,6 +6,7 @@
 #include "core/cadastro/regras.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/lista_rolavel.h"
+#include "gui/comum/rotulos.h"
 #include "gui/comum/tecla_solta.h"
 
 #include <QFileInfo>
@@ -22,15 +23,6 @@ namespace {
 
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 QString q(const char* texto) { return QString::fromUtf8(texto); }
-
-QLabel* criar_titulo(const QString& texto, int tamanho, bool negrito, QWidget* parent) {
-    auto* rotulo = new QLabel(texto, parent);
-    QFont fonte = rotulo->font();
-    fonte.setPixelSize(tamanho);
-    fonte.setBold(negrito);
-    rotulo->setFont(fonte);
-    return rotulo;
-}
 
 QLineEdit* criar_entrada(const char* nome, const QString& placeholder, QWidget* parent) {
     auto* entrada = new QLineEdit(parent);
@@ -74,7 +66,7 @@ void BlocoEmpresa::setup_ui() {
     auto* form = new QVBoxLayout(esquerda);
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(10);
-    form->addWidget(criar_titulo(QStringLiteral("Novo Cadastro / Edição"), 16, true, esquerda));
+    form->addWidget(criar_rotulo(QStringLiteral("Novo Cadastro / Edição"), 16, true, esquerda));
     cad_nome = criar_entrada("cad_nome", QStringLiteral("Nome da Empresa"), esquerda);
     cad_cnpj = criar_entrada("cad_cnpj", QStringLiteral("CNPJ (apenas números)"), esquerda);
     cad_ie = criar_entrada("cad_ie", QStringLiteral("Inscrição Estadual"), esquerda);
@@ -82,7 +74,7 @@ void BlocoEmpresa::setup_ui() {
     form->addWidget(cad_cnpj);
     form->addWidget(cad_ie);
     form->addSpacing(10);
-    form->addWidget(criar_titulo(QStringLiteral("Credenciais de Acesso"), 12, true, esquerda));
+    form->addWidget(criar_rotulo(QStringLiteral("Credenciais de Acesso"), 12, true, esquerda));
     cad_user = criar_entrada("cad_user", QStringLiteral("Usuário SEFAZ"), esquerda);
     cad_pass = criar_entrada("cad_pass", QStringLiteral("Senha SEFAZ"), esquerda);
     cad_pass->setEchoMode(QLineEdit::Password);
@@ -101,7 +93,7 @@ void BlocoEmpresa::setup_ui() {
     auto* lote = new QVBoxLayout(direita);
     lote->setContentsMargins(20, 20, 20, 20);
     lote->setSpacing(10);
-    lote->addWidget(criar_titulo(QStringLiteral("Gerenciamento em Lote"), 16, true, direita));
+    lote->addWidget(criar_rotulo(QStringLiteral("Gerenciamento em Lote"), 16, true, direita));
     auto* linha = new QHBoxLayout();
     auto* modelo = criar_botao(QStringLiteral("📄 BAIXAR MODELO"), "btn_modelo", "#f39c12", "#d68910", direita);
     auto* importar = criar_botao(QStringLiteral("📥 IMPORTAR PLANILHA"), "btn_importar", "#3498db", "#2980b9", direita);
@@ -110,7 +102,7 @@ void BlocoEmpresa::setup_ui() {
     linha->addWidget(modelo, 1);
     linha->addWidget(importar, 1);
     lote->addLayout(linha);
-    lote->addWidget(criar_titulo(QStringLiteral("Empresas Cadastradas (A-Z):"), 14, false, direita));
+    lote->addWidget(criar_rotulo(QStringLiteral("Empresas Cadastradas (A-Z):"), 14, false, direita));
     ent_pesquisa_emp = criar_entrada("ent_pesquisa_emp", QStringLiteral("🔍 Pesquisar por Nome ou CNPJ..."), direita);
     // evento_pesquisar_empresa: every key release rebuilds the cards.
     ao_soltar_tecla(ent_pesquisa_emp, [this] { listar_empresas_na_tela(); });
@@ -231,10 +223,10 @@ QFrame* BlocoEmpresa::criar_cartao(const Empresa& empresa) {
 
     auto* textos = new QVBoxLayout();
     textos->setSpacing(2);
-    auto* nome = criar_titulo(q(campo(empresa, "nome")), 14, true, cartao);
+    auto* nome = criar_rotulo(q(campo(empresa, "nome")), 14, true, cartao);
     nome->setObjectName(QStringLiteral("nome"));
     nome->setTextFormat(Qt::PlainText);  // the record's text as typed, never read as markup
-    auto* cnpj = criar_titulo(QStringLiteral("CNPJ: ") + q(campo(empresa, "cnpj")), 11, false, cartao);
+    auto* cnpj = criar_rotulo(QStringLiteral("CNPJ: ") + q(campo(empresa, "cnpj")), 11, false, cartao);
     cnpj->setObjectName(QStringLiteral("cnpj"));
     cnpj->setTextFormat(Qt::PlainText);
     cnpj->setStyleSheet(QStringLiteral("color: silver;"));

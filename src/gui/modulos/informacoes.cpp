@@ -2,6 +2,7 @@
 
 #include "core/configuracoes.h"
 #include "gui/comum/cartoes.h"
+#include "gui/comum/rotulos.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,12 +36,8 @@ const std::vector<GrupoSobre>& grupos_coluna(int coluna) {
     return coluna == 0 ? esquerda : direita;
 }
 
-QLabel* criar_rotulo(const QString& texto, int tamanho, bool negrito, QWidget* parent) {
-    auto* rotulo = new QLabel(texto, parent);
-    QFont fonte = rotulo->font();
-    fonte.setPixelSize(tamanho);
-    fonte.setBold(negrito);
-    rotulo->setFont(fonte);
+QLabel* criar_rotulo_centrado(const QString& texto, int tamanho, bool negrito, QWidget* parent) {
+    auto* rotulo = criar_rotulo(texto, tamanho, negrito, parent);
     rotulo->setAlignment(Qt::AlignHCenter);
     return rotulo;
 }
@@ -93,11 +90,11 @@ BlocoInformacoes::BlocoInformacoes(QWidget* tab_suporte_, QWidget* tab_sobre_, A
 void BlocoInformacoes::setup_suporte() {
     QVBoxLayout* layout = criar_moldura(tab_suporte, 50, 50);
     QWidget* moldura = layout->parentWidget();
-    layout->addWidget(criar_rotulo(QStringLiteral("SUPORTE TÉCNICO"), 20, false, moldura));
+    layout->addWidget(criar_rotulo_centrado(QStringLiteral("SUPORTE TÉCNICO"), 20, false, moldura));
     layout->addSpacing(25);
     layout->addSpacing(15);
     const Configuracoes& c = configuracoes();
-    auto* contato = criar_rotulo(texto_contato_suporte(c.suporte_email, c.suporte_telefone), 14, false, moldura);
+    auto* contato = criar_rotulo_centrado(texto_contato_suporte(c.suporte_email, c.suporte_telefone), 14, false, moldura);
     contato->setObjectName(QStringLiteral("contato_suporte"));
     contato->setTextFormat(Qt::PlainText);
     layout->addWidget(contato);
@@ -108,9 +105,9 @@ void BlocoInformacoes::setup_suporte() {
 void BlocoInformacoes::setup_sobre() {
     QVBoxLayout* layout = criar_moldura(tab_sobre, 100, 50);
     QWidget* moldura = layout->parentWidget();
-    layout->addWidget(criar_rotulo(QStringLiteral("SOBRE O SISTEMA"), 20, false, moldura));
+    layout->addWidget(criar_rotulo_centrado(QStringLiteral("SOBRE O SISTEMA"), 20, false, moldura));
     layout->addSpacing(25);
-    layout->addWidget(criar_rotulo(QStringLiteral("Arbenta"), 14, false, moldura));
+    layout->addWidget(criar_rotulo_centrado(QStringLiteral("Arbenta"), 14, false, moldura));
     layout->addSpacing(15);
 
     auto* colunas = new QHBoxLayout();
@@ -126,7 +123,7 @@ void BlocoInformacoes::setup_sobre() {
     }
     layout->addLayout(colunas, 1);
     layout->addSpacing(15);
-    auto* versao = criar_rotulo(QString::fromUtf8(VERSAO_ATUAL), 12, true, moldura);
+    auto* versao = criar_rotulo_centrado(QString::fromUtf8(VERSAO_ATUAL), 12, true, moldura);
     layout->addWidget(versao);
 }
 

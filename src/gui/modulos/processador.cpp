@@ -6,6 +6,7 @@
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/ponte_ui.h"
+#include "gui/comum/rotulos.h"
 #include "gui/comum/tema.h"
 #include "gui/modulos/processador_aba.h"
 #include "platform/gerenciador_arquivos.h"
@@ -37,17 +38,9 @@ constexpr const char* COR_VERMELHO = "#e74c3c";
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-void definir_fonte(QWidget* w, int tamanho, bool negrito) {
-    QFont fonte = w->font();
-    fonte.setBold(negrito);
-    if (tamanho > 0) fonte.setPixelSize(tamanho);
-    w->setFont(fonte);
-}
-
 QLabel* criar_rotulo(const QString& texto, int tamanho, bool negrito, const char* nome, QWidget* pai) {
-    auto* rotulo = new QLabel(texto, pai);
+    auto* rotulo = gui::criar_rotulo(texto, tamanho, negrito, pai);
     if (nome) rotulo->setObjectName(QString::fromLatin1(nome));
-    definir_fonte(rotulo, tamanho, negrito);
     rotulo->setAlignment(Qt::AlignHCenter);
     return rotulo;
 }
