@@ -2,10 +2,10 @@
 #include "core/cadastro/planilha_cadastro.h"
 #include "core/caminhos.h"
 #include "core/xlsx/xlsx_leitor.h"
+#include "planilhas_teste.h"
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <string>
@@ -22,14 +22,7 @@ using Linhas = std::vector<std::vector<std::string>>;
 // A workbook whose first sheet holds the rows as text ("" leaves the cell out) and whose
 // second sheet holds something else.
 void escrever_pasta(const std::filesystem::path& arquivo, const Linhas& linhas) {
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Planilha1");
-    for (std::size_t l = 0; l < linhas.size(); ++l)
-        for (std::size_t c = 0; c < linhas[l].size(); ++c)
-            if (!linhas[l][c].empty())
-                worksheet_write_string(ws, static_cast<lxw_row_t>(l), static_cast<lxw_col_t>(c), linhas[l][c].c_str(), nullptr);
-    worksheet_write_string(workbook_add_worksheet(wb, "Outra"), 0, 0, "Nome", nullptr);
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(teste::escrever_planilha_texto(arquivo, linhas, true));
 }
 
 std::string entrada_zip(const std::filesystem::path& arquivo, const char* nome) {

@@ -1,5 +1,6 @@
 // The "Empresas" tab: form, save and remove through the main window, cards, template, import.
 #include "ambiente_app.h"
+#include "planilhas_teste.h"
 #include "core/caminhos.h"
 #include "core/xlsx/xlsx_leitor.h"
 #include "gui/comum/lista_rolavel.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 #include <filesystem>
 
@@ -304,13 +304,7 @@ TEST(BlocoEmpresa, ModeloLidoDeVoltaComOLeitorXlsx) {
 namespace {
 
 void escrever_planilha(const fs::path& arquivo, const std::vector<std::vector<std::string>>& linhas) {
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Planilha1");
-    for (std::size_t l = 0; l < linhas.size(); ++l)
-        for (std::size_t c = 0; c < linhas[l].size(); ++c)
-            if (!linhas[l][c].empty())
-                worksheet_write_string(ws, static_cast<lxw_row_t>(l), static_cast<lxw_col_t>(c), linhas[l][c].c_str(), nullptr);
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(teste::escrever_planilha_texto(arquivo, linhas));
 }
 
 }  // namespace

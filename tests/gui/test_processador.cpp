@@ -4,6 +4,7 @@
 #include "core/caminhos.h"
 #include "gui/modulos/processador.h"
 #include "gui/modulos/processador_aba.h"
+#include "planilhas_teste.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -37,10 +38,7 @@ ListaEmpresas cadastro() {
 }
 
 // A key of 44 digits whose characters 7 to 20 are the issuer's CNPJ.
-std::string chave(const std::string& cnpj_emitente, int numero) {
-    std::string n = std::to_string(numero);
-    return "292404" + cnpj_emitente + "55001" + std::string(9 - n.size(), '0') + n + "1000000001";
-}
+std::string chave(const std::string& cnpj_emitente, int numero) { return teste::chave_nfe(cnpj_emitente, numero); }
 
 // An issuer's spreadsheet (ASCII, so Latin-1 as it stands): one out-of-state sale, one sale in the
 // state, one purchase return and one cancelled note.

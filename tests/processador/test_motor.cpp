@@ -2,6 +2,7 @@
 #include "core/processador/motor.h"
 #include "core/xlsx/xlsx_leitor.h"
 #include "interacao_falsa.h"
+#include "planilhas_teste.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ const std::string CABECALHO =
     "UF Emit.;UF Dest.;Valor;Tipo de Operação;Situação\n";
 
 // A key of 44 digits whose characters 7 to 20 are the issuer's CNPJ.
-std::string chave(const std::string& cnpj_emitente, int numero) {
-    std::string n = std::to_string(numero);
-    return "292404" + cnpj_emitente + "55001" + std::string(9 - n.size(), '0') + n + "1000000001";
-}
+std::string chave(const std::string& cnpj_emitente, int numero) { return teste::chave_nfe(cnpj_emitente, numero); }
 
 struct Execucao {
     teste::InteracaoFalsa ui;
