@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
 #include <iostream>
 
 using namespace arbenta;
@@ -54,11 +55,16 @@ int main(int argc, char** argv) {
 
     auto* janela = new gui::ArbentaApp(servicos);
     janela->show();
-    if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon) {
+    if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon()) {
         QTimer::singleShot(100, janela, [janela] { janela->minimizar_para_tray(); });
     }
     const int codigo = QApplication::exec();
-    // Workers do not keep the program alive: flags are cleared, browsers the program started
-    // are ended, and the process exits without waiting on a blocked worker.
+    // Workers do not keep the program alive. Their flags are cleared and the browsers the
+    // program started are ended; then the tabs go, so that a worker waiting on the UI thread is
+    // answered (Cancel) at once; the workers get a short time to return, and the process exits
+    // without waiting longer on one that is blocked in a call.
+    plataforma::executar_encerramento();
+    delete janela;
+    plataforma::aguardar_trabalhadores(std::chrono::seconds(2));
     plataforma::encerrar_processo(codigo);
 }

@@ -46,7 +46,7 @@ std::filesystem::path EMITENTE_DIR() { return DOWNLOAD_ROOT() / "Emitente"; }
 std::filesystem::path DESTINATARIO_DIR() { return DOWNLOAD_ROOT() / caminho_utf8("Destinatário"); }
 std::filesystem::path DAE_DIR() { return DOWNLOAD_ROOT() / "DAE"; }
 std::filesystem::path BACKUPS_MANUAIS_DIR() { return BASE_DIR() / "Backups"; }
-std::filesystem::path CAMINHO_LEGADO() { return configuracoes().legado_raiz; }
+std::filesystem::path CAMINHO_LEGADO() { return configuracoes()->legado_raiz; }
 std::filesystem::path CAMINHO_LEGADO_CONFIG() { return CAMINHO_LEGADO() / "Config"; }
 
 void criar_diretorios() {

@@ -16,9 +16,9 @@
 namespace arbenta {
 
 namespace {
+// Guards the pointer only: a snapshot is never written once installed.
 std::mutex g_mutex;
-Configuracoes g_config;
-bool g_definida = false;
+std::shared_ptr<const Configuracoes> g_config;
 
 // A value as the text the user wrote. QSettings reads an unquoted value with commas as a list
 // ("(71) 3333-4444, (71) 9999-0000"), whose toString() is empty: such a list is joined back.
@@ -180,20 +180,21 @@ Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
     return c;
 }
 
-const Configuracoes& configuracoes() {
+std::shared_ptr<const Configuracoes> configuracoes() {
     std::lock_guard lock(g_mutex);
-    if (!g_definida) {
-        g_config.legado_raiz = legado_raiz_padrao();
-        g_config.hosts = hosts_padrao();
-        g_definida = true;
+    if (!g_config) {
+        auto padrao = std::make_shared<Configuracoes>();
+        padrao->legado_raiz = legado_raiz_padrao();
+        padrao->hosts = hosts_padrao();
+        g_config = std::move(padrao);
     }
     return g_config;
 }
 
 void definir_configuracoes(const Configuracoes& c) {
+    auto nova = std::make_shared<const Configuracoes>(c);
     std::lock_guard lock(g_mutex);
-    g_config = c;
-    g_definida = true;
+    g_config = std::move(nova);
 }
 
 }  // namespace arbenta

@@ -2,6 +2,7 @@
 // Settings of the installation: Config/arbenta.ini under BASE_DIR, read once at start.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,11 @@ std::string montar_url_http(const std::string& host, const std::string& caminho)
 // the file (readable by the user only). Throws std::runtime_error when that write fails.
 Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo);
 
-// The settings of this run: what carregar_configuracoes read at start, or defaults.
-const Configuracoes& configuracoes();
+// The settings of this run: what carregar_configuracoes read at start, or defaults. Each call
+// hands out the current snapshot, which never changes afterwards: a worker keeps the one it
+// started with, whatever is installed later.
+std::shared_ptr<const Configuracoes> configuracoes();
+// Installs new settings for later readers (start-up, before any worker; tests).
 void definir_configuracoes(const Configuracoes& c);
 
 // Restricts a file to its owner (POSIX 0600; on Windows the user's profile ACLs apply).

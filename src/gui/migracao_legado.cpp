@@ -1,4 +1,4 @@
-// Start-up step 6: the previous installation's company file, offered for import while the store
+// At start-up: the previous installation's company file, offered for import while the store
 // is missing or empty. The rules live in core/backup/legado; this file gives them the main
 // window's dialogs and the modal progress window.
 #include "core/backup/legado.h"

@@ -1,5 +1,6 @@
 #include "platform/encerramento.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,10 @@ namespace {
 std::mutex g_mutex;
 std::map<int, std::function<void()>> g_acoes;
 int g_proximo = 1;
+
+std::mutex g_mutex_trabalhadores;
+std::condition_variable g_cv_trabalhadores;
+int g_trabalhadores = 0;
 }  // namespace
 
 int registrar_ao_encerrar(std::function<void()> acao) {
@@ -40,8 +45,30 @@ void executar_encerramento() {
     }
 }
 
+TrabalhadorAtivo::TrabalhadorAtivo() {
+    std::lock_guard l(g_mutex_trabalhadores);
+    ++g_trabalhadores;
+}
+
+TrabalhadorAtivo::~TrabalhadorAtivo() {
+    {
+        std::lock_guard l(g_mutex_trabalhadores);
+        --g_trabalhadores;
+    }
+    g_cv_trabalhadores.notify_all();
+}
+
+int trabalhadores_ativos() {
+    std::lock_guard l(g_mutex_trabalhadores);
+    return g_trabalhadores;
+}
+
+bool aguardar_trabalhadores(std::chrono::milliseconds limite) {
+    std::unique_lock l(g_mutex_trabalhadores);
+    return g_cv_trabalhadores.wait_for(l, limite, [] { return g_trabalhadores == 0; });
+}
+
 void encerrar_processo(int codigo) {
-    executar_encerramento();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

@@ -74,9 +74,12 @@ std::optional<fs::path> escolher(const fs::path& pasta, RegraCaptura regra, cons
     const auto entradas = listar(pasta);
     std::optional<fs::path> melhor;
     system_clock::time_point melhor_momento{};
+    // A download of this request still being written. Chrome also reserves the final name with an
+    // empty file while it writes the partial one, so nothing is taken meanwhile. A partial file
+    // that an earlier, broken download left behind holds nothing back.
     bool em_andamento = false;
     for (const auto& e : entradas) {
-        if (temporario_do_navegador(e.nome)) em_andamento = true;
+        if (temporario_do_navegador(e.nome) && !anteriores.count(e.nome)) em_andamento = true;
         if (!e.regular || anteriores.count(e.nome) || !candidato(regra, e.nome)) continue;
         const auto momento = momento_criacao(e.caminho);
         if (!melhor || momento > melhor_momento) {
@@ -84,11 +87,8 @@ std::optional<fs::path> escolher(const fs::path& pasta, RegraCaptura regra, cons
             melhor_momento = momento;
         }
     }
-    if (!melhor) return std::nullopt;
-    if (regra == RegraCaptura::Dae) {
-        if (em_andamento) return std::nullopt;
-        return melhor;
-    }
+    if (!melhor || em_andamento) return std::nullopt;
+    if (regra == RegraCaptura::Dae) return melhor;
     if (agora - melhor_momento >= idade_maxima) return std::nullopt;
     return melhor;
 }

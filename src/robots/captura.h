@@ -14,7 +14,9 @@ namespace arbenta::robots {
 enum class RegraCaptura {
     Nfe,       // Temp, 60 s, stop check; any new regular file but *.crdownload/*.tmp, newest, < 120 s old
     Certidao,  // CERTIDAO_DIR, 60 s, no stop check; new *.pdf, newest, < 120 s old
-    Dae,       // DAE_DIR, 45 s, stop check; a new *.pdf once no *.crdownload is left in the folder
+    Dae,       // DAE_DIR, 45 s, stop check; a new *.pdf, whatever its age
+    // Every rule takes nothing while a partial download (*.crdownload) that was not in the folder
+    // when its names were noted is still there.
 };
 
 struct OpcoesCaptura {

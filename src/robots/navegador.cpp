@@ -164,7 +164,7 @@ bool Navegador::driver_em_execucao() {
 }
 
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes) {
-    return criar_driver(opcoes, obter_binarios(configuracoes()));
+    return criar_driver(opcoes, obter_binarios(*configuracoes()));
 }
 
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios) {

@@ -16,14 +16,14 @@ TEST(ArbentaApp, JanelaEAbasEmOrdem) {
     EXPECT_EQ(app.size(), QSize(1150, 850));
     const QStringList esperadas = {"Empresas", "SEFAZ (NFe)", "MDF-e", "CT-e", "e-Fiscalização",
                                    "Proc. CSV", "Utilitários", "Backup", "Suporte", "Sobre"};
-    ASSERT_EQ(app.tabview->count(), esperadas.size());
-    for (int i = 0; i < esperadas.size(); ++i) EXPECT_EQ(app.tabview->tabText(i), esperadas[i]);
-    EXPECT_EQ(app.tabview->currentIndex(), 0);
+    ASSERT_EQ(app.tabview()->count(), esperadas.size());
+    for (int i = 0; i < esperadas.size(); ++i) EXPECT_EQ(app.tabview()->tabText(i), esperadas[i]);
+    EXPECT_EQ(app.tabview()->currentIndex(), 0);
     ASSERT_EQ(amb.bandeja->notificacoes.size(), 1u);
     EXPECT_EQ(amb.bandeja->notificacoes[0].first, QStringLiteral("Sistema Iniciado"));
     EXPECT_EQ(amb.bandeja->notificacoes[0].second, QStringLiteral("O Arbenta SEFAZ está pronto para uso."));
     EXPECT_TRUE(amb.dialogos.vistas.empty()) << "loja ausente: nenhuma caixa";
-    EXPECT_TRUE(app.lista_empresas.empty());
+    EXPECT_TRUE(app.lista_empresas().empty());
 }
 
 TEST(ArbentaApp, FecharEscondeNaBandejaEMostrarRestaura) {
@@ -67,7 +67,7 @@ TEST(ArbentaApp, SemBandejaFecharPerguntaEmVezDeEsconder) {
     testing::internal::CaptureStdout();
     auto& app = amb.iniciar(false);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Erro ao criar tray icon: sem bandeja"), std::string::npos);
-    EXPECT_EQ(app.tray_icon, nullptr);
+    EXPECT_EQ(app.tray_icon(), nullptr);
     app.show();
     amb.dialogos.respostas = {false};
     app.close();
@@ -108,8 +108,8 @@ TEST(ArbentaApp, CarregaESalvaALoja) {
     testing::internal::CaptureStdout();
     auto& app = amb.iniciar();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("✓ Empresas carregadas com segurança: 2"), std::string::npos);
-    ASSERT_EQ(app.lista_empresas.size(), 2u);
-    app.lista_empresas.pop_back();
+    ASSERT_EQ(app.lista_empresas().size(), 2u);
+    app.lista_empresas().pop_back();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(app.salvar_empresas_json());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("✓ Empresas salvas com segurança: 1"), std::string::npos);
@@ -128,9 +128,9 @@ TEST(ArbentaApp, ChaveInvalidaNaoCarregaNemSalva) {
     amb.configuracao.chave_loja_valida = false;
     auto& app = amb.iniciar();
     processar_eventos();
-    EXPECT_TRUE(app.lista_empresas.empty());
+    EXPECT_TRUE(app.lista_empresas().empty());
     ASSERT_EQ(amb.dialogos.de_tipo("erro").size(), 1u);
-    app.lista_empresas.push_back(nova_empresa("Nova", "", "", "u", "s"));
+    app.lista_empresas().push_back(nova_empresa("Nova", "", "", "u", "s"));
     EXPECT_FALSE(app.salvar_empresas_json());
     EXPECT_EQ(teste::ler_arquivo(config::FILE_EMPRESAS()), antes);
     EXPECT_EQ(amb.dialogos.vistas.back().texto.indexOf("invalida"), -1) << "a chave nunca aparece";

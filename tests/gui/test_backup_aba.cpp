@@ -2,10 +2,10 @@
 #include "ambiente_app.h"
 #include "core/backup/agendador.h"
 #include "core/caminhos.h"
-#include "gui/modulos/backup.h"
-#include "gui/modulos/backup_restauracao.h"
-#include "gui/modulos/empresa.h"
-#include "gui/modulos/sefaz.h"
+#include "gui/modulos/modulo_backup.h"
+#include "gui/modulos/janela_restauracao.h"
+#include "gui/modulos/bloco_empresa.h"
+#include "gui/modulos/bloco_sefaz.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,7 +38,7 @@ struct Aba {
     explicit Aba(const ListaEmpresas& loja = {}, bool com_loja = true) {
         if (com_loja) amb.gravar_loja(loja);
         amb.iniciar();
-        m = amb.app->bloco_backup.get();
+        m = amb.app->bloco<gui::ModuloBackup>();
         m->definir_relogio([] { return RELOGIO; });
     }
     fs::path pasta() const { return m->pasta_backups; }
@@ -103,7 +103,7 @@ TEST(BackupAba, RotuloMostraACopiaMaisNovaJaExistente) {
     const fs::path nova = copia_antiga(pasta, "backup_auto_20190101_000000.json", 5min);
     copia_antiga(pasta, "outro.json", 1min);
     amb.iniciar();
-    const QString texto = amb.app->bloco_backup->lbl_ultimo_backup->text();
+    const QString texto = amb.app->bloco<gui::ModuloBackup>()->lbl_ultimo_backup->text();
     EXPECT_TRUE(texto.startsWith(QStringLiteral("Último backup: "))) << texto.toStdString();
     EXPECT_TRUE(texto.endsWith(QStringLiteral(" (backup_auto_20190101_000000.json)"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QString::fromStdString(backup::formatar_tempo_arquivo(fs::last_write_time(nova), "%d/%m/%Y %H:%M:%S"))));
@@ -235,10 +235,10 @@ TEST(BackupAba, RestaurarCopiaBoaRecarregaTudo) {
     const std::string bytes_copia = fernet::criptografar(a.amb.configuracao.chave_loja, loja::serializar(restaurada));
     copia_antiga(a.pasta(), "backup_20260101_000000.json", 60min, bytes_copia);
     // A picker showing the register (its search matches every name) and the register's cards.
-    a.amb.app->bloco_sefaz->seletor->ent_pesquisa->setText(QStringLiteral("ltda"));
-    a.amb.app->bloco_sefaz->seletor->atualizar_lista();
-    ASSERT_EQ(a.amb.app->bloco_sefaz->seletor->botoes().size(), 1u);
-    ASSERT_EQ(a.amb.app->bloco_empresa->cartoes().size(), 1u);
+    a.amb.app->bloco<gui::BlocoSefaz>()->seletor->ent_pesquisa->setText(QStringLiteral("ltda"));
+    a.amb.app->bloco<gui::BlocoSefaz>()->seletor->atualizar_lista();
+    ASSERT_EQ(a.amb.app->bloco<gui::BlocoSefaz>()->seletor->botoes().size(), 1u);
+    ASSERT_EQ(a.amb.app->bloco<gui::BlocoEmpresa>()->cartoes().size(), 1u);
 
     a.m->btn_restaurar_backup->click();
     gui::JanelaRestauracao* j = a.m->janela_restauracao;
@@ -261,11 +261,11 @@ TEST(BackupAba, RestaurarCopiaBoaRecarregaTudo) {
     ASSERT_TRUE(fs::exists(a.pasta() / seguranca));
     EXPECT_EQ(teste::ler_arquivo(a.pasta() / seguranca), bytes_antigos);
 
-    ASSERT_EQ(a.amb.app->lista_empresas.size(), 2u);
-    EXPECT_EQ(a.amb.app->lista_empresas[0].dump(), restaurada[0].dump());
-    EXPECT_EQ(a.amb.app->bloco_sefaz->seletor->botoes().size(), 2u) << "seletores recarregados";
+    ASSERT_EQ(a.amb.app->lista_empresas().size(), 2u);
+    EXPECT_EQ(a.amb.app->lista_empresas()[0].dump(), restaurada[0].dump());
+    EXPECT_EQ(a.amb.app->bloco<gui::BlocoSefaz>()->seletor->botoes().size(), 2u) << "seletores recarregados";
     processar_eventos();
-    EXPECT_EQ(a.amb.app->bloco_empresa->cartoes().size(), 2u) << "cartões do cadastro refeitos";
+    EXPECT_EQ(a.amb.app->bloco<gui::BlocoEmpresa>()->cartoes().size(), 2u) << "cartões do cadastro refeitos";
 
     EXPECT_TRUE(a.log().contains(QStringLiteral("✅ Dados restaurados do backup: backup_20260101_000000.json")));
     const auto info = a.amb.dialogos.de_tipo("informacao");
@@ -311,8 +311,8 @@ TEST(BackupAba, RestaurarArquivoQueNaoEhLojaEhRecusado) {
         EXPECT_EQ(a.loja_bytes(), antes);
         EXPECT_EQ(nomes_na_pasta(a.pasta()), std::vector<std::string>{"backup_20260101_000000.json"})
             << "nenhuma cópia de segurança";
-        ASSERT_EQ(a.amb.app->lista_empresas.size(), 1u);
-        EXPECT_EQ(campo(a.amb.app->lista_empresas[0], "nome"), "Atual Ltda");
+        ASSERT_EQ(a.amb.app->lista_empresas().size(), 1u);
+        EXPECT_EQ(campo(a.amb.app->lista_empresas()[0], "nome"), "Atual Ltda");
         EXPECT_TRUE(a.amb.dialogos.de_tipo("informacao").empty());
         EXPECT_FALSE(a.log().contains(QStringLiteral("✅ Dados restaurados")));
         EXPECT_TRUE(a.m->janela_restauracao && a.m->janela_restauracao->isVisible());

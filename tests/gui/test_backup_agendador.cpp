@@ -3,7 +3,7 @@
 #include "ambiente_app.h"
 #include "core/backup/agendador.h"
 #include "core/caminhos.h"
-#include "gui/modulos/backup.h"
+#include "gui/modulos/modulo_backup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,7 +35,7 @@ struct Painel {
     explicit Painel(bool com_loja = true) {
         if (com_loja) amb.gravar_loja({nova_empresa("Alfa", "", "", "u", "s")});
         amb.iniciar();
-        m = amb.app->bloco_backup.get();
+        m = amb.app->bloco<gui::ModuloBackup>();
     }
     ~Painel() {
         if (m->agendador_ativo()) m->parar_backup_automatico();

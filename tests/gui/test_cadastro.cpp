@@ -4,9 +4,9 @@
 #include "core/caminhos.h"
 #include "core/xlsx/xlsx_leitor.h"
 #include "gui/comum/lista_rolavel.h"
-#include "gui/modulos/empresa.h"
-#include "gui/modulos/sefaz.h"
-#include "gui/modulos/utilitarios.h"
+#include "gui/modulos/bloco_empresa.h"
+#include "gui/modulos/bloco_sefaz.h"
+#include "gui/modulos/bloco_utilitarios.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -106,13 +106,13 @@ TEST(BlocoEmpresa, SalvarRegrasDoFormulario) {
         SCOPED_TRACE(c.descricao);
         AmbienteApp amb;
         auto& app = amb.iniciar();
-        app.lista_empresas = c.antes;
-        auto& b = *app.bloco_empresa;
+        app.lista_empresas() = c.antes;
+        auto& b = *app.bloco<gui::BlocoEmpresa>();
         preencher(b, c.form);
         amb.dialogos.respostas = c.respostas;
         const int n = gravacoes_durante([&] { b.acao_salvar_empresa(); });
         EXPECT_EQ(n, c.gravacoes);
-        EXPECT_EQ(nomes(app.lista_empresas), c.nomes_depois);
+        EXPECT_EQ(nomes(app.lista_empresas()), c.nomes_depois);
         QStringList titulos;
         for (const auto& v : amb.dialogos.vistas) titulos << v.titulo;
         EXPECT_EQ(titulos, c.caixas);
@@ -127,7 +127,7 @@ TEST(BlocoEmpresa, SalvarRegrasDoFormulario) {
 TEST(BlocoEmpresa, MensagensEGravacaoDoSalvar) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     preencher(b, {"ACME", "", "", "", "s"});
     b.acao_salvar_empresa();
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
@@ -144,22 +144,22 @@ TEST(BlocoEmpresa, MensagensEGravacaoDoSalvar) {
     EXPECT_EQ(gravada[0].dump(), nova_empresa("ACME", "12.345.678/0001-00", "", "u", "s").dump());
 
     // The update question, then the record replaced whole: keys beyond the five go.
-    app.lista_empresas[0]["extra"] = "x";
+    app.lista_empresas()[0]["extra"] = "x";
     amb.dialogos.vistas.clear();
     preencher(b, {"ACME", "", "9", "u2", "s2"});
     b.acao_salvar_empresa();
     ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("sim_nao"));
     EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Empresa existe. Atualizar?"));
-    EXPECT_EQ(app.lista_empresas[0].dump(), nova_empresa("ACME", "", "9", "u2", "s2").dump());
+    EXPECT_EQ(app.lista_empresas()[0].dump(), nova_empresa("ACME", "", "9", "u2", "s2").dump());
     // The pickers were refreshed by the save.
-    ASSERT_EQ(app.bloco_sefaz->seletor->botoes().size(), 1u);
+    ASSERT_EQ(app.bloco<gui::BlocoSefaz>()->seletor->botoes().size(), 1u);
 }
 
 TEST(BlocoEmpresa, OrdemPorPontosDeCodigo) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     for (const char* nome : {"Zeta", "Água", "alfa", "1ª Loja"}) {
         preencher(b, {nome, "", "", "u", "s"});
         b.acao_salvar_empresa();
@@ -171,14 +171,14 @@ TEST(BlocoEmpresa, OrdemPorPontosDeCodigo) {
 TEST(BlocoEmpresa, GravacaoQueFalhaMantemFormularioEMudancaNaMemoria) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     bloquear_loja();
     preencher(b, {"ACME", "1", "2", "u", "s"});
     b.acao_salvar_empresa();
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u) << "só o erro da janela principal, sem \"Salvo!\"";
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("erro"));
     EXPECT_EQ(textos_form(b), (QStringList{"ACME", "1", "2", "u", "s"}));
-    EXPECT_EQ(nomes(app.lista_empresas), std::vector<std::string>{"ACME"});
+    EXPECT_EQ(nomes(app.lista_empresas()), std::vector<std::string>{"ACME"});
     EXPECT_EQ(nomes_cartoes(b), QStringList{"ACME"});
 }
 
@@ -187,12 +187,12 @@ TEST(BlocoEmpresa, RemoverTodosDoNomeComUmaPergunta) {
     amb.gravar_loja({nova_empresa("Dup", "1", "", "u", "s"), nova_empresa("Outra", "", "", "u", "s"),
                      nova_empresa("Dup", "2", "", "u", "s")});
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     preencher(b, {"Texto do formulário", "", "", "", ""});
 
     amb.dialogos.respostas = {false};
     botao_do_cartao(b, 0, "btn_remover")->click();
-    EXPECT_EQ(nomes(app.lista_empresas).size(), 3u) << "não: nada muda";
+    EXPECT_EQ(nomes(app.lista_empresas()).size(), 3u) << "não: nada muda";
 
     amb.dialogos.vistas.clear();
     const int n = gravacoes_durante([&] { botao_do_cartao(b, 0, "btn_remover")->click(); });
@@ -200,11 +200,11 @@ TEST(BlocoEmpresa, RemoverTodosDoNomeComUmaPergunta) {
     EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Confirmar"));
     EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Remover 'Dup'?"));
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(nomes(app.lista_empresas), std::vector<std::string>{"Outra"});
+    EXPECT_EQ(nomes(app.lista_empresas()), std::vector<std::string>{"Outra"});
     EXPECT_EQ(nomes(na_loja(amb)), std::vector<std::string>{"Outra"});
     EXPECT_EQ(nomes_cartoes(b), QStringList{"Outra"});
     EXPECT_EQ(b.cad_nome->text(), QStringLiteral("Texto do formulário")) << "o formulário não muda";
-    EXPECT_EQ(app.bloco_util->seletor->botoes().size(), 1u);
+    EXPECT_EQ(app.bloco<gui::BlocoUtilitarios>()->seletor->botoes().size(), 1u);
 }
 
 TEST(BlocoEmpresa, LixeiraDeRegistroSemNomeNaoRemoveAEmpresaDoFormulario) {
@@ -212,18 +212,18 @@ TEST(BlocoEmpresa, LixeiraDeRegistroSemNomeNaoRemoveAEmpresaDoFormulario) {
     Empresa sem_nome = {{"cnpj", "11"}, {"usuario", "u"}, {"senha", "s"}};
     amb.gravar_loja({sem_nome, nova_empresa("ACME", "", "", "u", "s")});
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     b.cad_nome->setText(QStringLiteral("ACME"));
     ASSERT_EQ(nomes_cartoes(b), (QStringList{"", "ACME"}));
     botao_do_cartao(b, 0, "btn_remover")->click();
     EXPECT_EQ(amb.dialogos.vistas.back().texto, QStringLiteral("Remover ''?"));
-    EXPECT_EQ(nomes(app.lista_empresas), std::vector<std::string>{"ACME"});
+    EXPECT_EQ(nomes(app.lista_empresas()), std::vector<std::string>{"ACME"});
 
     // With no name given at all, the form's name (trimmed) is the one removed.
     b.cad_nome->setText(QStringLiteral("  ACME "));
     b.acao_remover_empresa();
     EXPECT_EQ(amb.dialogos.vistas.back().texto, QStringLiteral("Remover 'ACME'?"));
-    EXPECT_TRUE(app.lista_empresas.empty());
+    EXPECT_TRUE(app.lista_empresas().empty());
 }
 
 TEST(BlocoEmpresa, CartoesBuscaLimiteEEdicao) {
@@ -235,7 +235,7 @@ TEST(BlocoEmpresa, CartoesBuscaLimiteEEdicao) {
     lista.push_back(Empresa{{"nome", "Sem CNPJ"}, {"usuario", "u"}, {"senha", "s"}});
     amb.gravar_loja(lista);
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
 
     auto cartoes_para = [&](const char* termo) {
         b.ent_pesquisa_emp->setText(QString::fromUtf8(termo));
@@ -272,7 +272,7 @@ TEST(BlocoEmpresa, CartoesBuscaLimiteEEdicao) {
 TEST(BlocoEmpresa, ModeloLidoDeVoltaComOLeitorXlsx) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
 
     // Cancelled: nothing written, no box.
     b.acao_baixar_modelo();
@@ -313,7 +313,7 @@ TEST(BlocoEmpresa, ImportarPlanilha) {
     AmbienteApp amb;
     amb.gravar_loja({nova_empresa("Existente", "1", "", "velho", "velho"), nova_empresa("Zulu", "", "", "u", "s")});
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     const fs::path arquivo = amb.pasta / "lote.xlsx";
     // Header in another case and order, with blanks around.
     escrever_planilha(arquivo, {{" usuario", "NOME ", "cnpj", "Senha", "ie"},
@@ -336,9 +336,9 @@ TEST(BlocoEmpresa, ImportarPlanilha) {
     EXPECT_EQ(amb.dialogos.vistas[1].texto,
               QStringLiteral("Empresas adicionadas: 2\nEmpresas atualizadas: 1\nLinhas ignoradas: 1"));
     EXPECT_EQ(nomes(na_loja(amb)), (std::vector<std::string>{"alfa", "Existente", "Nova", "Zulu"}));
-    EXPECT_EQ(campo(app.lista_empresas[1], "usuario"), "novo");
+    EXPECT_EQ(campo(app.lista_empresas()[1], "usuario"), "novo");
     EXPECT_EQ(nomes_cartoes(b), (QStringList{"alfa", "Existente", "Nova", "Zulu"}));
-    EXPECT_EQ(app.bloco_sefaz->seletor->botoes().size(), 4u);
+    EXPECT_EQ(app.bloco<gui::BlocoSefaz>()->seletor->botoes().size(), 4u);
 
     // Refusing the update skips the existing names.
     amb.dialogos.vistas.clear();
@@ -352,14 +352,14 @@ TEST(BlocoEmpresa, ImportarPlanilha) {
 TEST(BlocoEmpresa, ImportarArquivoIlegivelOuComGravacaoFalha) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto& b = *app.bloco_empresa;
+    auto& b = *app.bloco<gui::BlocoEmpresa>();
     const fs::path ruim = amb.pasta / "ruim.xlsx";
     teste::escrever_arquivo(ruim, "isto não é um xlsx");
     amb.dialogos.arquivos = {QString::fromStdString(utf8_caminho(ruim))};
     b.acao_importar_lote();
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("erro"));
-    EXPECT_TRUE(app.lista_empresas.empty());
+    EXPECT_TRUE(app.lista_empresas().empty());
 
     const fs::path bom = amb.pasta / "bom.xlsx";
     escrever_planilha(bom, {{"Nome", "Usuario", "Senha"}, {"A", "u", "s"}});

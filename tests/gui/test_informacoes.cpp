@@ -1,6 +1,6 @@
 // The "Suporte" and "Sobre" pages.
 #include "ambiente_app.h"
-#include "gui/modulos/informacoes.h"
+#include "gui/modulos/bloco_informacoes.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -33,7 +33,7 @@ TEST(BlocoInformacoes, ContatoDoSuporteVemDasConfiguracoes) {
         amb.configuracao.suporte_email = c.email;
         amb.configuracao.suporte_telefone = c.telefone;
         auto& app = amb.iniciar();
-        QWidget* suporte = app.tabview->widget(8);
+        QWidget* suporte = app.tabview()->widget(8);
         auto* contato = suporte->findChild<QLabel*>(QStringLiteral("contato_suporte"));
         ASSERT_NE(contato, nullptr);
         EXPECT_EQ(contato->text(), c.esperado);
@@ -46,7 +46,7 @@ TEST(BlocoInformacoes, ContatoDoSuporteVemDasConfiguracoes) {
 TEST(BlocoInformacoes, PaginaSobre) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    const QStringList t = textos(app.tabview->widget(9));
+    const QStringList t = textos(app.tabview()->widget(9));
     for (const char* esperado : {"QUORVANE", "SOBRE O SISTEMA", "Arbenta", "Versão Atual: 5.6"}) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
     }

@@ -103,7 +103,7 @@ TEST(MigracaoLegado, NaoDeixaTudoComoEstavaEPerguntaDeNovo) {
     EXPECT_NE(saida.find("ℹ Usuário optou por não migrar os dados"), std::string::npos);
     EXPECT_FALSE(fs::exists(config::FILE_EMPRESAS()));
     EXPECT_TRUE(copias_do_legado().empty());
-    EXPECT_TRUE(amb.app->lista_empresas.empty());
+    EXPECT_TRUE(amb.app->lista_empresas().empty());
 
     reiniciar(amb, false);
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u) << "a próxima partida pergunta de novo";
@@ -140,8 +140,8 @@ TEST(MigracaoLegado, SimImportaCarregaENaoPerguntaMais) {
 
     // Records, their key order and unknown keys as they came.
     const auto esperado = nlohmann::ordered_json::parse(TRES_EMPRESAS);
-    ASSERT_EQ(app.lista_empresas.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.lista_empresas[i].dump(), esperado[i].dump());
+    ASSERT_EQ(app.lista_empresas().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(app.lista_empresas()[i].dump(), esperado[i].dump());
 
     // The old file is untouched; its copy outside the rotation is not clear text.
     EXPECT_EQ(teste::ler_arquivo(pasta_legado(amb) / "empresas.json"), original);
@@ -153,7 +153,7 @@ TEST(MigracaoLegado, SimImportaCarregaENaoPerguntaMais) {
 
     reiniciar(amb, true);
     EXPECT_TRUE(amb.dialogos.vistas.empty()) << "depois de importar não pergunta mais";
-    EXPECT_EQ(amb.app->lista_empresas.size(), 3u);
+    EXPECT_EQ(amb.app->lista_empresas().size(), 3u);
 }
 
 TEST(MigracaoLegado, ArquivoSemListaTerminaEmMigracaoParcial) {
@@ -169,7 +169,7 @@ TEST(MigracaoLegado, ArquivoSemListaTerminaEmMigracaoParcial) {
         EXPECT_EQ(avisos[0].titulo, QStringLiteral("Migração Parcial"));
         EXPECT_EQ(avisos[0].texto, QStringLiteral("Não foi possível extrair dados válidos dos JSON antigos."));
         EXPECT_FALSE(fs::exists(config::FILE_EMPRESAS()));
-        EXPECT_TRUE(amb.app->lista_empresas.empty());
+        EXPECT_TRUE(amb.app->lista_empresas().empty());
     }
 }
 

@@ -2,8 +2,9 @@
 // the results button, and a run that outlives its tab.
 #include "ambiente_app.h"
 #include "core/caminhos.h"
-#include "gui/modulos/processador.h"
-#include "gui/modulos/processador_aba.h"
+#include "gui/modulos/bloco_processador.h"
+#include "gui/comum/interacao_aba.h"
+#include "gui/modulos/aba_processador_gui.h"
 #include "planilhas_teste.h"
 
 #include <QCheckBox>
@@ -57,7 +58,7 @@ struct Aba {
 
     Aba() {
         env.gravar_loja(cadastro());
-        bloco = env.iniciar().bloco_processador.get();
+        bloco = env.iniciar().bloco<gui::BlocoProcessador>();
     }
 
     // Pumps the UI thread until cond holds (the worker waits on it for options and boxes).
@@ -337,10 +338,11 @@ TEST(Processador, ModoArquivoNoDuplicadoMaisAntigo) {
 
 TEST(Processador, OpcoesLidasNaHoraPelaThreadDaInterface) {
     Aba a;
-    auto ligacao = std::make_shared<gui::LigacaoAba>();
-    ligacao->bloco = a.bloco;
-    gui::AbaProcessadorGui aba(ligacao, {"pasta", a.env.pasta.caminho(), {}});
-    gui::InteracaoProcessador ui(ligacao, a.bloco->caixa_log->registrador(), a.env.dialogos, a.env.app.get());
+    // A bridge of its own stands for the tab's, so that the test can make the tab go away.
+    QObject contexto;
+    gui::PonteAba ponte(&contexto);
+    gui::AbaProcessadorGui aba(ponte, a.bloco, {"pasta", a.env.pasta.caminho(), {}});
+    gui::InteracaoAba ui(ponte, a.bloco->caixa_log->registrador(), a.env.dialogos, a.env.app.get());
 
     // From a worker thread, each read is answered by the UI thread with the box as it stands now.
     auto ler_no_worker = [&a](auto ler) {
@@ -361,7 +363,7 @@ TEST(Processador, OpcoesLidasNaHoraPelaThreadDaInterface) {
 
     // Once the tab is gone, the engine's reads fail and no box is shown; log lines still arrive
     // while the log box exists.
-    ligacao->bloco = nullptr;
+    ponte.desligar();
     EXPECT_THROW(aba.gerar_total(), std::runtime_error);
     ui.mostrar_caixa(TipoCaixa::Erro, "Erro Fatal", "x");
     EXPECT_FALSE(ui.perguntar_sim_nao("Confirmar", "?"));

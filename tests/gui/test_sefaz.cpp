@@ -2,7 +2,7 @@
 // period fields with their mask, and the start button without a pick.
 #include "ambiente_app.h"
 #include "gui/comum/caixa_log.h"
-#include "gui/modulos/sefaz.h"
+#include "gui/modulos/bloco_sefaz.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -29,7 +29,7 @@ TEST(BlocoSefaz, EscolhaPreencheCredenciaisSomenteLeituraComSenhaMascarada) {
     AmbienteApp amb;
     amb.gravar_loja(duas_empresas());
     auto& app = amb.iniciar();
-    auto* aba = app.bloco_sefaz.get();
+    auto* aba = app.bloco<gui::BlocoSefaz>();
     EXPECT_TRUE(aba->ent_user->text().isEmpty());
     EXPECT_TRUE(aba->ent_pass->text().isEmpty());
 
@@ -56,7 +56,7 @@ TEST(BlocoSefaz, EscolhaPreencheCredenciaisSomenteLeituraComSenhaMascarada) {
 TEST(BlocoSefaz, ValoresIniciaisETipoSegmentado) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto* aba = app.bloco_sefaz.get();
+    auto* aba = app.bloco<gui::BlocoSefaz>();
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(aba->sefaz_start(), QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")).toStdString());
     EXPECT_EQ(aba->sefaz_end(), hoje.toString(QStringLiteral("dd/MM/yyyy")).toStdString());
@@ -82,7 +82,7 @@ TEST(BlocoSefaz, ValoresIniciaisETipoSegmentado) {
 TEST(BlocoSefaz, MascaraNosCamposDeData) {
     AmbienteApp amb;
     auto& app = amb.iniciar();
-    auto* aba = app.bloco_sefaz.get();
+    auto* aba = app.bloco<gui::BlocoSefaz>();
     for (QLineEdit* campo : {aba->ent_data_ini, aba->ent_data_fim}) {
         SCOPED_TRACE(campo->objectName().toStdString());
         campo->clear();
@@ -101,7 +101,7 @@ TEST(BlocoSefaz, IniciarSemEmpresaAvisaENadaComeca) {
     AmbienteApp amb;
     amb.gravar_loja(duas_empresas());
     auto& app = amb.iniciar();
-    auto* aba = app.bloco_sefaz.get();
+    auto* aba = app.bloco<gui::BlocoSefaz>();
     aba->btn_run->click();
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("aviso"));

@@ -3,11 +3,11 @@
 #include "gui/comum/caixa_log.h"
 #include "gui/comum/interacao_aba.h"
 #include "gui/comum/seletor_empresas.h"
-#include "gui/modulos/cte.h"
-#include "gui/modulos/efiscalizacao.h"
-#include "gui/modulos/mdfe.h"
-#include "gui/modulos/sefaz.h"
-#include "gui/modulos/utilitarios.h"
+#include "gui/modulos/bloco_cte.h"
+#include "gui/modulos/bloco_efiscalizacao.h"
+#include "gui/modulos/bloco_mdfe.h"
+#include "gui/modulos/bloco_sefaz.h"
+#include "gui/modulos/bloco_utilitarios.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +87,7 @@ TEST(CaixaLog, HoraLocalNaCaixaEFimDoTextoMesmoComCursorNoInicio) {
 TEST(CaixaLog, MilLinhasDeUmaThreadChegamEmOrdem) {
     gui::CaixaLog caixa(QStringLiteral("📝 Log Sefaz:"), PrefixoLog::Seta);
     teste::DialogosFalsos dialogos;
-    gui::InteracaoAba interacao(caixa.registrador(), dialogos, &caixa);
+    gui::InteracaoAba interacao(gui::PonteAba(&caixa), caixa.registrador(), dialogos, &caixa);
     // Half straight into the box, half through the worker's interaction object.
     std::thread trabalhador([&] {
         for (int i = 0; i < 1000; ++i) {
@@ -174,11 +174,11 @@ TEST(SeletorEmpresas, EscolhaEmCadaAba) {
         QString linha_escolha;  // without the prefix's time
         bool limpa;
     };
-    auto* sefaz = app.bloco_sefaz.get();
-    auto* mdfe = app.bloco_mdfe.get();
-    auto* cte = app.bloco_cte.get();
-    auto* efisc = app.bloco_efiscalizacao.get();
-    auto* util = app.bloco_util.get();
+    auto* sefaz = app.bloco<gui::BlocoSefaz>();
+    auto* mdfe = app.bloco<gui::BlocoMdfe>();
+    auto* cte = app.bloco<gui::BlocoCte>();
+    auto* efisc = app.bloco<gui::BlocoEfiscalizacao>();
+    auto* util = app.bloco<gui::BlocoUtilitarios>();
     const QString dois = QStringLiteral("ACME LTDA  (12.345.678/0001-00)");
     const QString um = QStringLiteral("ACME LTDA (12.345.678/0001-00)");
     const QString com = QStringLiteral("🔍 Pesquisar Empresa (Nome/CNPJ)...");
@@ -239,12 +239,12 @@ TEST(SeletorEmpresas, EscolhaSobreviveARemocaoEReordenacao) {
     AmbienteApp amb;
     amb.gravar_loja(tres_empresas());
     auto& app = amb.iniciar();
-    auto* sefaz = app.bloco_sefaz.get();
+    auto* sefaz = app.bloco<gui::BlocoSefaz>();
     sefaz->seletor->botoes()[1]->click();  // Beta
     ASSERT_EQ(campo(*sefaz->empresa_selecionada(), "nome"), "Beta Comércio");
 
     // The register replaces and re-sorts its list, then refreshes the pickers.
-    app.lista_empresas = {nova_empresa("Zeta", "1", "", "z", "z"), nova_empresa("Alfa", "2", "", "a", "a")};
+    app.lista_empresas() = {nova_empresa("Zeta", "1", "", "z", "z"), nova_empresa("Alfa", "2", "", "a", "a")};
     app.atualizar_dropdowns_empresas();
     ASSERT_TRUE(sefaz->empresa_selecionada());
     EXPECT_EQ(campo(*sefaz->empresa_selecionada(), "nome"), "Beta Comércio");
@@ -259,10 +259,10 @@ TEST(SeletorEmpresas, AtualizarMantemOTextoDaBusca) {
     AmbienteApp amb;
     amb.gravar_loja(tres_empresas());
     auto& app = amb.iniciar();
-    auto* s = app.bloco_mdfe->seletor;
+    auto* s = app.bloco<gui::BlocoMdfe>()->seletor;
     digitar(*s, QStringLiteral("gama"));
     ASSERT_EQ(s->botoes().size(), 1u);
-    app.lista_empresas.push_back(nova_empresa("Gama Filial", "", "", "u", "s"));
+    app.lista_empresas().push_back(nova_empresa("Gama Filial", "", "", "u", "s"));
     app.atualizar_dropdowns_empresas();
     EXPECT_EQ(rotulos(*s), (QStringList{QStringLiteral("Gama Serviços (12.345.678/0001-00)"), QStringLiteral("Gama Filial ()")}));
 }

@@ -24,7 +24,7 @@ bool sem_processos(const std::string& perfil) {
 }
 
 TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen) {
-    teste::exigir_navegador();
+    ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
     teste::PastaTemporaria pasta;
     const auto perfil_nfe = (pasta.caminho() / "perfil-nfe").string();
     const auto perfil_fechado = (pasta.caminho() / "perfil-fechado").string();
@@ -59,7 +59,7 @@ TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen)
 // The stop button's close runs in the background and waits behind a hanging page load; the
 // program ending meanwhile must not return before that browser is gone.
 TEST(Encerramento, EndingDuringTheStopButtonsCloseWaitsForIt) {
-    teste::exigir_navegador();
+    ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
     teste::PastaTemporaria pasta;
     teste::PortalFalso portal;
     const auto perfil = (pasta.caminho() / "perfil-parando").string();
@@ -73,9 +73,9 @@ TEST(Encerramento, EndingDuringTheStopButtonsCloseWaitsForIt) {
         } catch (const std::exception&) {
         }
     });
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(teste::esperar_ate([&] { return portal.servidor().recebeu(teste::CAMINHO_PAGINA_LENTA); }));
     ASSERT_TRUE(guardado.fechar_sem_bloquear());
-    std::this_thread::sleep_for(100ms);  // the close has sent its delete and waits for it
+    // The close sends its delete, which waits behind the hanging page before the driver is ended.
     ASSERT_TRUE(existe(pid_driver));
 
     plataforma::executar_encerramento();

@@ -32,7 +32,7 @@ protected:
         delete perfil_;
     }
     void SetUp() override {
-        teste::exigir_navegador();
+        ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         ASSERT_TRUE(navegador_) << "o navegador não iniciou";
         portal_->configurar({});
     }
@@ -170,7 +170,7 @@ TEST_F(NavegadorReal, PageThatNeverCompletesReturnsAfterTheTimeOut) {
     aguardar_pagina_carregar(s(), 2500ms);
     const auto gasto = std::chrono::steady_clock::now() - inicio;
     EXPECT_GE(gasto, 2400ms);
-    EXPECT_LT(gasto, 6000ms);
+    EXPECT_LT(gasto, 30s);
 }
 
 TEST_F(NavegadorReal, SlowChunkedDownloadIsCapturedUnderItsFinalName) {

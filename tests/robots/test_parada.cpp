@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 using relogio = std::chrono::steady_clock;
 
 TEST(Parada, StopDuringAHangingLoadEndsDriverAndBrowserWithoutBlocking) {
-    teste::exigir_navegador();
+    ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
     teste::PastaTemporaria pasta;
     teste::PortalFalso portal;
     struct Caso {
@@ -38,20 +38,21 @@ TEST(Parada, StopDuringAHangingLoadEndsDriverAndBrowserWithoutBlocking) {
             }
             terminou = true;
         });
-        std::this_thread::sleep_for(1500ms);
+        // The page has been asked for, and never finishes.
+        ASSERT_TRUE(teste::esperar_ate([&] { return portal.servidor().recebeu(teste::CAMINHO_PAGINA_LENTA); })) << c.nome;
         ASSERT_FALSE(terminou.load()) << c.nome << ": a página deveria estar carregando";
 
-        const auto antes = relogio::now();
         EXPECT_TRUE(guardado.fechar_sem_bloquear());
-        EXPECT_LT(relogio::now() - antes, 100ms) << c.nome << ": o botão de parar não pode esperar pelo navegador";
+        // A close that waited would have waited behind the hanging page (the session delete's
+        // time-out) before ending the driver: on return the driver still runs.
+        EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(pid_driver)))
+            << c.nome << ": o botão de parar não pode esperar pelo navegador";
         EXPECT_FALSE(guardado.fechar_sem_bloquear()) << c.nome << ": fechar de novo não faz nada";
 
-        const auto limite = relogio::now() + 6s;
-        while (relogio::now() < limite &&
-               (!terminou.load() || !teste::processos_com(perfil.string()).empty() ||
-                std::filesystem::exists("/proc/" + std::to_string(pid_driver)))) {
-            std::this_thread::sleep_for(100ms);
-        }
+        teste::esperar_ate([&] {
+            return terminou.load() && teste::processos_com(perfil.string()).empty() &&
+                   !std::filesystem::exists("/proc/" + std::to_string(pid_driver));
+        });
         trabalhador.join();
         EXPECT_FALSE(erro.empty()) << c.nome << ": a chamada do trabalhador falha no navegador fechado";
         EXPECT_TRUE(teste::processos_com(perfil.string()).empty()) << c.nome;

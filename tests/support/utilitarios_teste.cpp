@@ -1,5 +1,7 @@
 #include "utilitarios_teste.h"
 
+#include <thread>
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -72,6 +74,15 @@ std::string python_com_cryptography() {
         if (executar(candidato, {"-c", "import cryptography.fernet"}).codigo == 0) return candidato;
     }
     return {};
+}
+
+bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() >= fim) return condicao();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace arbenta::teste

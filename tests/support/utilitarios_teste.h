@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests: a fresh temporary folder, file I/O, running a command.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ ResultadoComando executar(const std::string& programa, const std::vector<std::st
 
 // True when a program is found on PATH.
 bool programa_existe(const std::string& programa);
+
+// Polls the condition (no UI events) until it holds or the deadline passes; its last answer.
+// Deadlines are generous: a busy machine is slow, not wrong.
+bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite = std::chrono::seconds(30));
 
 // A Python 3 that has the "cryptography" package (Debian's first), or "" when none has it.
 std::string python_com_cryptography();

@@ -98,9 +98,9 @@ fs::path arquivo_legado(const ParametrosMigracao& p) { return p.pasta_legado / "
 }  // namespace
 
 ParametrosMigracao parametros_da_instalacao() {
-    const auto& c = configuracoes();
+    const auto c = configuracoes();
     return {config::CAMINHO_LEGADO_CONFIG(), config::FILE_EMPRESAS(), config::BACKUP_DIR(),
-            c.chave_loja,                    c.legado_material_1,     c.legado_material_2};
+            c->chave_loja,                   c->legado_material_1,    c->legado_material_2};
 }
 
 std::string chave_de_material(const std::string& material) {

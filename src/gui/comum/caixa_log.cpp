@@ -2,12 +2,8 @@
 
 #include "core/tempo_local.h"
 
-#include "gui/comum/ponte_ui.h"
-
 #include <QLabel>
-#include <QMetaObject>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -27,7 +23,8 @@ std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, co
 
 std::string hora_atual() { return formatar_hora_local("%H:%M:%S"); }
 
-CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent) : QWidget(parent), prefixo_(prefixo) {
+CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent)
+    : QWidget(parent), prefixo_(prefixo), ponte_(this) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -50,16 +47,9 @@ CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent) 
     layout->addWidget(log);
 }
 
-void CaixaLog::log_msg(const std::string& mensagem) {
-    const QString linha = QString::fromStdString(montar_linha_log(prefixo_, mensagem, hora_atual()));
-    if (na_thread_ui()) {
-        acrescentar(linha);
-        return;
-    }
-    // Queued on this object: calls from one thread keep their order, and a line posted after the
-    // box is gone is dropped.
-    QMetaObject::invokeMethod(this, [this, linha] { acrescentar(linha); }, Qt::QueuedConnection);
-}
+CaixaLog::~CaixaLog() { ponte_.desligar(); }
+
+void CaixaLog::log_msg(const std::string& mensagem) { registrador()(mensagem); }
 
 void CaixaLog::acrescentar(const QString& linha) {
     // At the end of the box, wherever the user left the cursor.
@@ -72,9 +62,15 @@ void CaixaLog::acrescentar(const QString& linha) {
 void CaixaLog::limpar_log() { log->clear(); }
 
 std::function<void(const std::string&)> CaixaLog::registrador() {
-    QPointer<CaixaLog> caixa(this);
-    return [caixa](const std::string& mensagem) {
-        if (caixa) caixa->log_msg(mensagem);
+    // The prefix and the bridge are copied: a worker may call this after the box is gone.
+    return [this, ponte = ponte_, prefixo = prefixo_](const std::string& mensagem) {
+        const QString linha = QString::fromStdString(montar_linha_log(prefixo, mensagem, hora_atual()));
+        if (na_thread_ui()) {
+            if (ponte.ligada()) acrescentar(linha);
+            return;
+        }
+        // Runs only while this box lives (it is the bridge's context).
+        ponte.postar([this, linha] { acrescentar(linha); });
     };
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The log box of a working tab: a bold title and a text box across the foot of the tab.
-// log_msg may be called from any thread; lines from one thread arrive in the order of its calls.
+// Workers log through registrador(); lines from one thread arrive in the order of its calls.
+#include "gui/comum/ponte_aba.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,16 +31,17 @@ class CaixaLog : public QWidget {
     Q_OBJECT
 public:
     CaixaLog(const QString& titulo, PrefixoLog prefixo, QWidget* parent = nullptr);
+    ~CaixaLog() override;
 
-    // Appends one line (prefix + message) at the end of the box and scrolls to it. From a worker
-    // thread the line is handed to the UI thread and the call returns at once; the prefix's time
-    // is the time of the call.
+    // Appends one line (prefix + message) at the end of the box and scrolls to it. From another
+    // thread it works as registrador() does (a worker keeps the registrador, which outlives the box).
     void log_msg(const std::string& mensagem);
     // Empties the box (UI thread).
     void limpar_log();
 
-    // For InteracaoAba: receives each message on the UI thread and writes it here; does nothing
-    // once this box is gone.
+    // What workers log through (InteracaoAba): callable from any thread, returns at once; the
+    // line, stamped with the time of the call, is written on the UI thread, and dropped once this
+    // box is gone. Lines from one thread keep their order.
     std::function<void(const std::string&)> registrador();
 
     // The whole text of the box.
@@ -51,6 +54,7 @@ private:
     void acrescentar(const QString& linha);
 
     PrefixoLog prefixo_;
+    PonteAba ponte_;
 };
 
 }  // namespace arbenta::gui

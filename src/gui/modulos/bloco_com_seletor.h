@@ -1,8 +1,10 @@
 #pragma once
 // What the working tabs with a company picker share: the two cards over the log strip, the
-// picker in the left card, the picked company and the log box.
+// picker in the left card, the picked company, the log box, and the read-only credentials box.
 #include "core/empresa.h"
+#include "gui/comum/caixa_credenciais.h"
 #include "gui/comum/cartoes.h"
+#include "gui/comum/interacao_aba.h"
 #include "gui/comum/seletor_empresas.h"
 #include "gui/modulos/bloco_aba.h"
 
@@ -22,12 +24,14 @@ struct DestinoCredenciais {
 
 class BlocoComSeletor : public BlocoAba {
 public:
-    // Rebuilds the company picker from app->lista_empresas.
+    // Rebuilds the company picker from the register.
     void atualizar_lista();
+    // Picks a copy of the record (label, credentials, log line), as a click on its button does.
+    void selecionar_empresa(const Empresa& empresa) { seletor->selecionar(empresa); }
     // The picked company (a copy taken at the pick); nothing until the first pick.
     const std::optional<Empresa>& empresa_selecionada() const { return seletor->empresa_selecionada; }
 
-    // One line in the log box; callable from any thread.
+    // One line in the log box (UI thread; workers log through their InteracaoAba).
     void log_msg(const std::string& mensagem) { caixa_log->log_msg(mensagem); }
     // Empties the log box (UI thread). A tab with a result box also empties that.
     virtual void limpar_log();
@@ -45,6 +49,14 @@ protected:
     // copies the record into `destino`. The tabs whose picker is filled while they are built
     // (MDF-e, CT-e, utilities) get their list here; the others at the end of start-up.
     void montar_com_seletor(const DefinicaoAbaTrabalho& definicao, AbaSeletor aba, DestinoCredenciais destino);
+    // Adds the credentials box to the right card; from then on a pick also shows the copied
+    // login and password there.
+    void adicionar_credenciais(int altura_campos = 0);
+
+    // The tab's InteracaoUsuario for its workers (log lines, boxes through the main window).
+    InteracaoAba criar_interacao() const;
+
+    CaixaCredenciais credenciais;
 };
 
 }  // namespace arbenta::gui

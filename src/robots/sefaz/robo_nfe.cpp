@@ -77,10 +77,14 @@ void mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
     fs::remove(origem, ec);
 }
 
-RoboNfe::RoboNfe(InteracaoUsuario& interacao, TemposRoboNfe tempos) : ui_(interacao), tempos_(tempos) {}
+RoboNfe::RoboNfe(InteracaoUsuario& interacao, std::shared_ptr<std::atomic<bool>> robo_rodando, TemposRoboNfe tempos)
+    : ui_(interacao), tempos_(tempos), robo_rodando_(std::move(robo_rodando)), flag_propria_(false) {}
+
+RoboNfe::RoboNfe(InteracaoUsuario& interacao, TemposRoboNfe tempos)
+    : ui_(interacao), tempos_(tempos), robo_rodando_(std::make_shared<std::atomic<bool>>(false)), flag_propria_(true) {}
 
 void RoboNfe::parar_robo() {
-    robo_rodando = false;
+    *robo_rodando_ = false;
     if (driver_.tem()) {
         ui_.log("🛑 Solicitando interrupção forçada...");
         driver_.fechar_sem_bloquear();
@@ -91,7 +95,7 @@ void RoboNfe::parar_robo() {
 }
 
 void RoboNfe::cancelar() {
-    robo_rodando = false;
+    *robo_rodando_ = false;
     ui_.log(MSG_CANCELADO);
     driver_.fechar();
 }
@@ -101,7 +105,7 @@ void RoboNfe::rolar_ao_centro(SessaoWebDriver& s, const Elemento& e) {
 }
 
 void RoboNfe::preencher_data(SessaoWebDriver& s, const std::string& id, const std::string& texto) {
-    Elemento campo = s.aguardar_presenca(css_por_id(id), tempos_.espera, &robo_rodando);
+    Elemento campo = s.aguardar_presenca(css_por_id(id), tempos_.espera, robo_rodando_.get());
     rolar_ao_centro(s, campo);
     s.enviar_teclas(campo, TECLAS_SELECIONAR_TUDO);
     s.enviar_teclas(campo, TECLA_DELETE);
@@ -111,11 +115,11 @@ void RoboNfe::preencher_data(SessaoWebDriver& s, const std::string& id, const st
 
 void RoboNfe::armar() {
     armado_ = true;
-    robo_rodando = true;
+    *robo_rodando_ = true;
 }
 
 void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
-    if (!armado_.exchange(false)) robo_rodando = true;
+    if (flag_propria_ && !armado_.exchange(false)) *robo_rodando_ = true;
     driver_.retirar();  // an earlier run's browser is no longer ours
     Fim fim = Fim::Falha;
     try {
@@ -134,7 +138,7 @@ void RoboNfe::logic(const ValoresExecucaoNfe& valores) {
     // Whatever way the run ended: a browser still held is closed (also one that came up after
     // a stop), the flag cleared and the browser forgotten.
     driver_.fechar();
-    robo_rodando = false;
+    *robo_rodando_ = false;
 }
 
 RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
@@ -157,14 +161,14 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     if (!navegador || parado()) return Fim::Parado;
     SessaoWebDriver& s = navegador->sessao();
 
-    const std::string host = configuracoes().host(HOST_NFE);
+    const std::string host = configuracoes()->host(HOST_NFE);
     s.abrir(montar_url(host, std::string(CAMINHO_LOGIN) + "?ReturnUrl=" +
                                  (destinatario ? RETORNO_DESTINATARIO : RETORNO_EMITENTE)));
     if (parado()) return Fim::Parado;
 
     TemposLogin tl;
     tl.campo = tempos_.espera;
-    fazer_login(s, VarianteLogin::Nfe, {campo(v.empresa, "usuario"), campo(v.empresa, "senha")}, ui_, &robo_rodando, tl);
+    fazer_login(s, VarianteLogin::Nfe, {campo(v.empresa, "usuario"), campo(v.empresa, "senha")}, ui_, robo_rodando_.get(), tl);
     if (parado()) return Fim::Parado;
 
     if (!ui_.perguntar_ok_cancelar(
@@ -174,7 +178,7 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     }
     if (parado()) return Fim::Parado;
 
-    clicar_login_nfe(s, &robo_rodando, tempos_.espera);
+    clicar_login_nfe(s, robo_rodando_.get(), tempos_.espera);
     if (parado()) return Fim::Parado;
 
     const std::string url = s.url_atual();
@@ -184,10 +188,10 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     }
     if (parado()) return Fim::Parado;
 
-    Elemento filtro = s.aguardar_clicavel(css_por_id("rbt_filtro3"), tempos_.espera, &robo_rodando);
+    Elemento filtro = s.aguardar_clicavel(css_por_id("rbt_filtro3"), tempos_.espera, robo_rodando_.get());
     rolar_ao_centro(s, filtro);
     s.clicar(filtro);
-    pausar(tempos_.pausa_filtro, &robo_rodando);
+    pausar(tempos_.pausa_filtro, robo_rodando_.get());
     preencher_data(s, "txtPeriodoInicial", v.data_inicial);
     preencher_data(s, "txtPeriodoFinal", v.data_final);
 
@@ -205,7 +209,7 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         Elemento aplicar = s.por_id("AplicarFiltro");
         rolar_ao_centro(s, aplicar);
         s.clicar(aplicar);
-        Elemento gerar = s.aguardar_clicavel(css_por_id("btn_GerarPlanilha"), tempos_.espera, &robo_rodando);
+        Elemento gerar = s.aguardar_clicavel(css_por_id("btn_GerarPlanilha"), tempos_.espera, robo_rodando_.get());
         rolar_ao_centro(s, gerar);
         const auto anteriores = anotar_nomes(temp);
         s.clicar(gerar);
@@ -214,7 +218,7 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         OpcoesCaptura oc;
         oc.limite = tempos_.captura;
         oc.intervalo = tempos_.intervalo_captura;
-        const auto r = aguardar_download(temp, RegraCaptura::Nfe, anteriores, &robo_rodando, oc);
+        const auto r = aguardar_download(temp, RegraCaptura::Nfe, anteriores, robo_rodando_.get(), oc);
         if (r.interrompido) return Fim::Parado;
         if (!r.arquivo) {
             ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", "O tempo limite para download expirou.");

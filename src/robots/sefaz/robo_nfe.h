@@ -4,10 +4,11 @@
 // thread. Everything the robot shows (log lines, OK/Cancel boxes, message boxes) goes through
 // the InteracaoUsuario given at construction, whose implementation hands it to the UI thread.
 //
-//   RoboNfe robo(interacao);                       // one object per tab
+//   auto flag = std::make_shared<std::atomic<bool>>(true);  // the tab's run flag, raised at the click
+//   RoboNfe robo(interacao, flag);                           // one object per run
 //   ValoresExecucaoNfe v{empresa, "Destinatário", "01/05/2025", "31/05/2025"};
-//   std::thread([&] { robo.logic(v); }).detach();  // the start button
-//   robo.parar_robo();                             // the stop button: never blocks
+//   std::thread([&] { robo.logic(v); }).detach();            // the start button
+//   robo.parar_robo();                                       // the stop button: never blocks
 //
 // A second logic() must not start before the first has returned (the tab keeps its start button
 // disabled until then; em_execucao() tells).
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,10 @@ void mover_sem_substituir(const std::filesystem::path& origem, const std::filesy
 
 class RoboNfe {
 public:
+    // With the tab's run flag: its owner raises it when the run is started, and logic() only
+    // reads and clears it.
+    RoboNfe(InteracaoUsuario& interacao, std::shared_ptr<std::atomic<bool>> robo_rodando, TemposRoboNfe tempos = {});
+    // With a flag of its own, which logic() raises unless armar() did.
     explicit RoboNfe(InteracaoUsuario& interacao, TemposRoboNfe tempos = {});
 
     // The worker: runs on a background thread and blocks until the run has ended; never throws.
@@ -70,7 +76,7 @@ public:
     // thread gets going is not lost (logic raises it itself when this was not called).
     void armar();
 
-    bool em_execucao() const { return robo_rodando.load(); }
+    bool em_execucao() const { return robo_rodando_->load(); }
     // The browser of the current run, if any.
     std::shared_ptr<Navegador> driver() const { return driver_.obter(); }
 
@@ -82,14 +88,15 @@ private:
     Fim executar(const ValoresExecucaoNfe& v);
     Fim baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecucaoNfe& v, const PeriodoArquivo& p,
                           const std::filesystem::path& temp, const std::filesystem::path& destino);
-    bool parado() const { return !robo_rodando.load(); }
+    bool parado() const { return !robo_rodando_->load(); }
     void cancelar();
     void rolar_ao_centro(SessaoWebDriver& s, const Elemento& e);
     void preencher_data(SessaoWebDriver& s, const std::string& id, const std::string& texto);
 
     InteracaoUsuario& ui_;
     TemposRoboNfe tempos_;
-    std::atomic<bool> robo_rodando{false};
+    std::shared_ptr<std::atomic<bool>> robo_rodando_;
+    const bool flag_propria_;
     std::atomic<bool> armado_{false};
     NavegadorGuardado driver_;
 };

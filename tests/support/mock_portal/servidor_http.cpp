@@ -168,6 +168,13 @@ std::vector<RequisicaoHttp> ServidorHttp::requisicoes() const {
     return requisicoes_;
 }
 
+bool ServidorHttp::recebeu(const std::string& caminho) const {
+    std::lock_guard l(mutex_);
+    for (const auto& r : requisicoes_)
+        if (r.caminho == caminho) return true;
+    return false;
+}
+
 ServidorHttp::Tratador ServidorHttp::achar(const RequisicaoHttp& r) const {
     std::lock_guard l(mutex_);
     for (const auto& [chave, tratador] : rotas_) {

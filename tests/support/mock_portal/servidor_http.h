@@ -60,6 +60,8 @@ public:
     // method "*" matches any method. A path ending in "*" matches every path with that prefix.
     void rota(const std::string& metodo, const std::string& caminho, Tratador tratador);
     std::vector<RequisicaoHttp> requisicoes() const;
+    // True once a request for this path (without the query) has come in.
+    bool recebeu(const std::string& caminho) const;
     void parar();
 
 private:

@@ -1,12 +1,14 @@
 #pragma once
 // The "Suporte" and "Sobre" pages: one object for both tabs.
+#include "gui/modulos/bloco_aba.h"
+
 #include <QString>
+
+#include <string>
 
 class QWidget;
 
 namespace arbenta::gui {
-
-class ArbentaApp;
 
 // The two contact lines of the support page ("E-mail: ..." and "Contato: ..."), from the
 // [support] settings; a setting left unset gives nothing after its label.
@@ -17,13 +19,13 @@ QString texto_coluna_sobre(int coluna);
 
 inline constexpr const char* VERSAO_ATUAL = "Versão Atual: 5.6";
 
-class BlocoInformacoes {
+// The one tab object that fills two tabs; its BlocoAba frame is the support page's.
+class BlocoInformacoes : public BlocoAba {
 public:
     BlocoInformacoes(QWidget* tab_suporte, QWidget* tab_sobre, ArbentaApp* app);
 
     QWidget* tab_suporte;
     QWidget* tab_sobre;
-    ArbentaApp* app;
 
 private:
     void setup_suporte();

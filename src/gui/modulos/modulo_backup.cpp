@@ -1,4 +1,4 @@
-#include "gui/modulos/backup.h"
+#include "gui/modulos/modulo_backup.h"
 
 #include "core/backup/copias.h"
 #include "core/caminhos.h"
@@ -6,10 +6,9 @@
 #include "core/configuracoes.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
-#include "gui/comum/ponte_ui.h"
+#include "gui/comum/ponte_aba.h"
 #include "gui/comum/tecla_solta.h"
-#include "gui/modulos/backup_restauracao.h"
-#include "gui/modulos/empresa.h"
+#include "gui/modulos/janela_restauracao.h"
 #include "platform/gerenciador_arquivos.h"
 
 #include <QButtonGroup>
@@ -72,8 +71,7 @@ std::string texto_erro(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
-ModuloBackup::ModuloBackup(QWidget* parent_, ArbentaApp* app_)
-    : BlocoAba(parent_, app_), guarda_(std::make_unique<QObject>()) {
+ModuloBackup::ModuloBackup(QWidget* parent_, ArbentaApp* app_) : BlocoAba(parent_, app_) {
     pasta_backups = config::BACKUPS_MANUAIS_DIR();
     std::error_code ec;
     fs::create_directories(pasta_backups, ec);
@@ -85,7 +83,7 @@ ModuloBackup::ModuloBackup(QWidget* parent_, ArbentaApp* app_)
                                   .arg(q(utf8_caminho(pasta_backups)), q(ec.message()));
         QTimer::singleShot(0, app, [a = app, texto] {
             a->dialogos().erro(a, QStringLiteral("Erro"), texto);
-            a->destroy();
+            a->destruir();
         });
     }
 }
@@ -96,21 +94,18 @@ ModuloBackup::~ModuloBackup() {
 }
 
 void ModuloBackup::criar_agendador(std::chrono::milliseconds pausa, std::chrono::milliseconds pausa_longa) {
-    QPointer<QObject> guarda(guarda_.get());
+    // The scheduler's thread reaches the tab only through the bridge, and is joined before the
+    // tab goes (destructor).
     backup::AgendadorBackup::Ligacoes l;
     l.arquivo_loja = config::FILE_EMPRESAS();
     l.pasta_backups = pasta_backups;
     l.relogio = relogio_;
     l.ler_valores = [this] { return valores_agendamento(); };
     l.log = [this](const std::string& m) { adicionar_log_backup(m); };
-    l.ao_criar_copia = [this, guarda] {
-        postar_na_ui([this, guarda] {
-            if (guarda) atualizar_info_ultimo_backup();
-        });
-    };
-    l.ao_terminar = [this, guarda] {
-        postar_na_ui([this, guarda] {
-            if (guarda && agendador_ && !agendador_->em_execucao()) btn_iniciar_backup_auto->setEnabled(true);
+    l.ao_criar_copia = [this] { ponte().postar([this] { atualizar_info_ultimo_backup(); }); };
+    l.ao_terminar = [this] {
+        ponte().postar([this] {
+            if (agendador_ && !agendador_->em_execucao()) btn_iniciar_backup_auto->setEnabled(true);
         });
     };
     l.pausa = pausa;
@@ -250,7 +245,6 @@ void ModuloBackup::criar_frame_backup() {
     QFont mono(QStringLiteral("Consolas"), 12);
     mono.setStyleHint(QFont::Monospace);
     txt_log_backup->setFont(mono);
-    caixa_log_ = txt_log_backup;
     layout_agenda->addWidget(txt_log_backup, 1);
     layout->addWidget(agenda, 1);
 
@@ -286,17 +280,17 @@ backup::ValoresAgendamento ModuloBackup::valores_agendamento() const {
 
 void ModuloBackup::adicionar_log_backup(const std::string& mensagem) {
     const QString linha = QStringLiteral("[%1] %2\n").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), q(mensagem));
-    auto acrescentar = [caixa = caixa_log_, linha] {
-        if (!caixa) return;
-        QTextCursor cursor(caixa->document());
+    auto acrescentar = [this, linha] {
+        if (!txt_log_backup) return;
+        QTextCursor cursor(txt_log_backup->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(linha);
-        caixa->verticalScrollBar()->setValue(caixa->verticalScrollBar()->maximum());
+        txt_log_backup->verticalScrollBar()->setValue(txt_log_backup->verticalScrollBar()->maximum());
     };
     if (na_thread_ui()) {
         acrescentar();
     } else {
-        postar_na_ui(acrescentar);
+        ponte().postar(acrescentar);
     }
 }
 
@@ -363,7 +357,7 @@ void ModuloBackup::confirmar_restauracao() {
     }
     const backup::CopiaBackup copia = *escolhida;
     try {
-        backup::restaurar_copia(copia.caminho, config::FILE_EMPRESAS(), pasta_backups, configuracoes().chave_loja,
+        backup::restaurar_copia(copia.caminho, config::FILE_EMPRESAS(), pasta_backups, configuracoes()->chave_loja,
                                 carimbo());
     } catch (const std::exception& e) {
         // A file that is not a store changes nothing; other failures leave what was done.
@@ -371,10 +365,8 @@ void ModuloBackup::confirmar_restauracao() {
                              QStringLiteral("Falha ao restaurar backup: ") + q(texto_erro(e)));
         return;
     }
-    app->lista_empresas = app->carregar_empresas();
-    app->atualizar_dropdowns_empresas();
-    // The register's cards would otherwise go on showing (and editing) the replaced records.
-    if (app->bloco_empresa) app->bloco_empresa->listar_empresas_na_tela();
+    // The pickers and the register's cards refresh on the register's announcement.
+    app->cadastro().recarregar();
     adicionar_log_backup("✅ Dados restaurados do backup: " + copia.nome);
     atualizar_info_ultimo_backup();
     app->dialogos().informacao(janela_restauracao, QStringLiteral("Sucesso"),

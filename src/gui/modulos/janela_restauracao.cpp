@@ -1,4 +1,4 @@
-#include "gui/modulos/backup_restauracao.h"
+#include "gui/modulos/janela_restauracao.h"
 
 #include "gui/comum/botao_colorido.h"
 

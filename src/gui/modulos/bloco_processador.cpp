@@ -1,14 +1,14 @@
-#include "gui/modulos/processador.h"
+#include "gui/modulos/bloco_processador.h"
 
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/processador/motor.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
-#include "gui/comum/ponte_ui.h"
+#include "gui/comum/interacao_aba.h"
 #include "gui/comum/rotulos.h"
 #include "gui/comum/tema.h"
-#include "gui/modulos/processador_aba.h"
+#include "gui/modulos/aba_processador_gui.h"
 #include "platform/gerenciador_arquivos.h"
 
 #include <QButtonGroup>
@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <iostream>
-#include <thread>
 
 namespace arbenta::gui {
 
@@ -75,14 +74,7 @@ QPushButton* criar_segmento(const QString& texto, const char* nome, QWidget* pai
 
 }  // namespace
 
-BlocoProcessador::BlocoProcessador(QWidget* parent_, ArbentaApp* app_)
-    : BlocoAba(parent_, app_), ligacao_(std::make_shared<LigacaoAba>()) {
-    ligacao_->bloco = this;
-    setup_ui();
-}
-
-// A run still going on sees the tab gone from here on (both on the UI thread).
-BlocoProcessador::~BlocoProcessador() { ligacao_->bloco = nullptr; }
+BlocoProcessador::BlocoProcessador(QWidget* parent_, ArbentaApp* app_) : BlocoAba(parent_, app_) { setup_ui(); }
 
 void BlocoProcessador::setup_ui() {
     cartoes = montar_aba_trabalho(parent, {QStringLiteral("📝 Log Processador:"), PrefixoLog::Hora,
@@ -264,27 +256,18 @@ void BlocoProcessador::iniciar_proc() {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Selecione a origem dos dados primeiro."));
         return;
     }
-    btn_iniciar->setEnabled(false);
-    auto aba = std::make_shared<AbaProcessadorGui>(ligacao_,
+    if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
+    auto aba = std::make_shared<AbaProcessadorGui>(ponte(), this,
                                                    processador::SelecaoProcessador{proc_modo, proc_pasta_sel, proc_arq_sel});
-    auto ui = std::make_shared<InteracaoProcessador>(ligacao_, caixa_log->registrador(), app->dialogos(), app);
-    try {
-        // Detached: the UI thread never waits for a run, and a run does not keep the program alive.
-        std::thread([aba, ui, ligacao = ligacao_] {
-            try {
-                processador::logic(*aba, *ui);
-            } catch (...) {
-                // The engine reports its own failures; nothing may escape the thread.
-            }
-            postar_na_ui([ligacao] {
-                if (ligacao->bloco) ligacao->bloco->ao_terminar_execucao();
-            });
-        }).detach();
-    } catch (const std::system_error& e) {
-        btn_iniciar->setEnabled(true);
-        app->dialogos().erro(app, QStringLiteral("Erro"),
-                             QStringLiteral("Não foi possível iniciar o processamento: %1").arg(q(e.what())));
+    auto ui = std::make_shared<InteracaoAba>(ponte(), caixa_log->registrador(), app->dialogos(), app);
+    Trabalho t;
+    t.executar = [aba, ui] { processador::logic(*aba, *ui); };
+    t.ao_terminar = [this] { ao_terminar_execucao(); };
+    if (!execucao_.iniciar(std::move(t))) {
+        app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Não foi possível iniciar o processamento."));
+        return;
     }
+    btn_iniciar->setEnabled(false);
 }
 
 void BlocoProcessador::abrir_pasta_res() {
@@ -293,7 +276,7 @@ void BlocoProcessador::abrir_pasta_res() {
 }
 
 std::string BlocoProcessador::buscar_razao_social_por_cnpj(const std::string& cnpj) const {
-    return processador::buscar_razao_social_por_cnpj(app->lista_empresas, cnpj);
+    return processador::buscar_razao_social_por_cnpj(app->lista_empresas(), cnpj);
 }
 
 void BlocoProcessador::limpar_log() { caixa_log->limpar_log(); }

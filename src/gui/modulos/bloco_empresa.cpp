@@ -1,4 +1,4 @@
-#include "gui/modulos/empresa.h"
+#include "gui/modulos/bloco_empresa.h"
 
 #include "core/caminhos.h"
 #include "core/cadastro/pesquisa.h"
@@ -116,6 +116,8 @@ void BlocoEmpresa::setup_ui() {
     colunas->addWidget(direita, 1);
 
     listar_empresas_na_tela();
+    // A restore replaces the register behind this tab's back: the cards follow it.
+    QObject::connect(&app->cadastro(), &cadastro::CadastroEmpresas::alterada, contexto(), [this] { listar_empresas_na_tela(); });
 }
 
 void BlocoEmpresa::acao_salvar_empresa() {
@@ -123,7 +125,7 @@ void BlocoEmpresa::acao_salvar_empresa() {
                                          cad_ie->text().toStdString(), cad_user->text().toStdString(),
                                          cad_pass->text().toStdString()};
     Dialogos& d = app->dialogos();
-    const auto resultado = cadastro::salvar_empresa(app->lista_empresas, campos, [&] {
+    const auto resultado = cadastro::salvar_empresa(app->lista_empresas(), campos, [&] {
         return d.sim_nao(app, q(cadastro::TITULO_ATUALIZAR), q(cadastro::TEXTO_EMPRESA_EXISTE));
     });
     switch (resultado) {
@@ -150,7 +152,7 @@ void BlocoEmpresa::limpar_formulario() {
 void BlocoEmpresa::acao_remover_empresa(std::optional<std::string> nome_remover) {
     const std::string nome = cadastro::nome_a_remover(nome_remover, cad_nome->text().toStdString());
     if (!app->dialogos().sim_nao(app, q(cadastro::TITULO_CONFIRMAR), q(cadastro::pergunta_remover(nome)))) return;
-    cadastro::remover_empresas_por_nome(app->lista_empresas, nome);
+    cadastro::remover_empresas_por_nome(app->lista_empresas(), nome);
     app->salvar_empresas_json();
     listar_empresas_na_tela();
 }
@@ -187,7 +189,7 @@ void BlocoEmpresa::acao_importar_lote() {
     bool falhou_gravacao = false;
     try {
         resultado = cadastro::importar_planilha(
-            app->lista_empresas, caminho_utf8(caminho.toStdString()),
+            app->lista_empresas(), caminho_utf8(caminho.toStdString()),
             [&](std::size_t existentes) {
                 return d.sim_nao(app, q(cadastro::TITULO_ATUALIZAR), q(cadastro::pergunta_atualizar_importacao(existentes)));
             },
@@ -208,7 +210,7 @@ void BlocoEmpresa::acao_importar_lote() {
 void BlocoEmpresa::listar_empresas_na_tela() {
     scroll_empresas->limpar();
     // The picker's rule, without its empty-list line.
-    for (const Empresa& empresa : cadastro::pesquisar_empresas(app->lista_empresas, ent_pesquisa_emp->text().toStdString()).empresas) {
+    for (const Empresa& empresa : cadastro::pesquisar_empresas(app->lista_empresas(), ent_pesquisa_emp->text().toStdString()).empresas) {
         scroll_empresas->adicionar(criar_cartao(empresa));
     }
 }

@@ -1,7 +1,6 @@
-#include "gui/modulos/processador_aba.h"
+#include "gui/modulos/aba_processador_gui.h"
 
-#include "gui/comum/ponte_ui.h"
-#include "gui/modulos/processador.h"
+#include "gui/modulos/bloco_processador.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -37,15 +36,14 @@ std::optional<std::filesystem::path> pasta_resultados(const std::filesystem::pat
     return pasta_sel;
 }
 
-AbaProcessadorGui::AbaProcessadorGui(std::shared_ptr<LigacaoAba> ligacao, processador::SelecaoProcessador selecao)
-    : ligacao_(std::move(ligacao)), selecao_(std::move(selecao)) {}
+AbaProcessadorGui::AbaProcessadorGui(PonteAba ponte, BlocoProcessador* bloco, processador::SelecaoProcessador selecao)
+    : ponte_(std::move(ponte)), bloco_(bloco), selecao_(std::move(selecao)) {}
 
 template <class F>
 auto AbaProcessadorGui::com_bloco(F&& f) {
-    return executar_na_ui([this, &f] {
-        if (!ligacao_->bloco) throw std::runtime_error("a aba do processador foi fechada");
-        return f(*ligacao_->bloco);
-    });
+    auto resultado = ponte_.executar([this, &f] { return f(*bloco_); });
+    if (!resultado) throw std::runtime_error("a aba do processador foi fechada");
+    if constexpr (!std::is_void_v<decltype(f(*bloco_))>) return *std::move(resultado);
 }
 
 processador::SelecaoProcessador AbaProcessadorGui::ler_selecao() { return selecao_; }
@@ -75,28 +73,6 @@ void AbaProcessadorGui::definir_arquivo_selecionado(const std::filesystem::path&
 
 void AbaProcessadorGui::habilitar_resultados() {
     com_bloco([](BlocoProcessador& b) { b.habilitar_resultados(); });
-}
-
-InteracaoProcessador::InteracaoProcessador(std::shared_ptr<LigacaoAba> ligacao,
-                                           std::function<void(const std::string&)> registrar_linha,
-                                           Dialogos& dialogos, QWidget* dono)
-    : ligacao_(std::move(ligacao)), interna_(std::move(registrar_linha), dialogos, dono) {}
-
-// The log box guards itself; only the boxes need the tab (and the main window's dialogs) alive.
-void InteracaoProcessador::log(const std::string& mensagem) { interna_.log(mensagem); }
-
-bool InteracaoProcessador::perguntar_ok_cancelar(const std::string& titulo, const std::string& texto) {
-    return executar_na_ui([&] { return ligacao_->bloco && interna_.perguntar_ok_cancelar(titulo, texto); });
-}
-
-bool InteracaoProcessador::perguntar_sim_nao(const std::string& titulo, const std::string& texto) {
-    return executar_na_ui([&] { return ligacao_->bloco && interna_.perguntar_sim_nao(titulo, texto); });
-}
-
-void InteracaoProcessador::mostrar_caixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) {
-    executar_na_ui([&] {
-        if (ligacao_->bloco) interna_.mostrar_caixa(tipo, titulo, texto);
-    });
 }
 
 }  // namespace arbenta::gui

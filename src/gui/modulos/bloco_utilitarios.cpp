@@ -1,4 +1,4 @@
-#include "gui/modulos/utilitarios.h"
+#include "gui/modulos/bloco_utilitarios.h"
 
 namespace arbenta::gui {
 

@@ -2,6 +2,7 @@
 // The "Proc. CSV" tab: the NF-e spreadsheet processor. The user picks a folder of spreadsheets or
 // one spreadsheet, chooses the reports, and starts the engine on a background thread.
 #include "gui/comum/cartoes.h"
+#include "gui/comum/execucao_aba.h"
 #include "gui/modulos/bloco_aba.h"
 
 #include <QString>
@@ -17,12 +18,9 @@ class QPushButton;
 
 namespace arbenta::gui {
 
-struct LigacaoAba;
-
 class BlocoProcessador : public BlocoAba {
 public:
     BlocoProcessador(QWidget* parent, ArbentaApp* app);
-    ~BlocoProcessador() override;
 
     // Mode switch: valor is the chosen segment's text ("Processar Pasta" or "Processar Arquivo").
     void ao_mudar_modo(const QString& valor);
@@ -39,7 +37,7 @@ public:
     // The name of a registered CNPJ, or "NÃO CADASTRADA NO SISTEMA" (UI thread).
     std::string buscar_razao_social_por_cnpj(const std::string& cnpj) const;
 
-    // One line in the log box; callable from any thread.
+    // One line in the log box (UI thread; the worker logs through its InteracaoAba).
     void log_msg(const std::string& mensagem) { caixa_log->log_msg(mensagem); }
     void limpar_log();
 
@@ -81,7 +79,7 @@ private:
     void montar_opcoes(Cartao& cartao);
     void mostrar_info_arquivo(const std::filesystem::path& arquivo);
 
-    std::shared_ptr<LigacaoAba> ligacao_;
+    ExecucaoAba execucao_{ponte()};
 };
 
 }  // namespace arbenta::gui

@@ -1,4 +1,4 @@
-#include "gui/modulos/cte.h"
+#include "gui/modulos/bloco_cte.h"
 
 namespace arbenta::gui {
 

@@ -1,21 +1,17 @@
 #pragma once
 // What a run of the processor reaches of its tab: the label texts of a selection, the folder that
-// "📂 RESULTADOS" opens, and the engine's view of the tab (options, name lookups, results button,
-// boxes), each handed to the UI thread. A run may outlive its tab (the program closing): once the
-// tab is gone, the run sees no widget and shows no box.
-#include "core/interacao.h"
+// "📂 RESULTADOS" opens, and the engine's view of the tab (options, name lookups, results),
+// each handed to the UI thread. A run may outlive its tab (the program closing): once the tab is
+// gone, the run sees no widget (the engine's calls fail) and shows no box.
 #include "core/processador/motor.h"
-#include "gui/comum/interacao_aba.h"
+#include "gui/comum/ponte_aba.h"
 
 #include <QString>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-class QWidget;
 
 namespace arbenta::gui {
 
@@ -35,17 +31,12 @@ QString texto_status_arquivo(const QString& tipo, const QString& nome_arquivo);
 // when no folder is selected.
 std::optional<std::filesystem::path> pasta_resultados(const std::filesystem::path& pasta_sel, bool gerar_total);
 
-// The tab as the running worker may reach it; the tab clears `bloco` (on the UI thread) when it
-// goes away.
-struct LigacaoAba {
-    BlocoProcessador* bloco = nullptr;
-};
-
 // The engine's view of the tab. The selection is the one taken when "▶️ INICIAR" was clicked;
-// everything else is read or done on the UI thread when the engine asks.
+// everything else is read or done on the UI thread when the engine asks, through the tab's
+// bridge (so never after the tab is gone).
 class AbaProcessadorGui : public processador::AbaProcessador {
 public:
-    AbaProcessadorGui(std::shared_ptr<LigacaoAba> ligacao, processador::SelecaoProcessador selecao);
+    AbaProcessadorGui(PonteAba ponte, BlocoProcessador* bloco, processador::SelecaoProcessador selecao);
 
     processador::SelecaoProcessador ler_selecao() override;
     bool gerar_txt() override;
@@ -60,25 +51,9 @@ private:
     template <class F>
     auto com_bloco(F&& f);
 
-    std::shared_ptr<LigacaoAba> ligacao_;
+    PonteAba ponte_;
+    BlocoProcessador* bloco_;  // touched only on the UI thread, while the bridge holds
     processador::SelecaoProcessador selecao_;
-};
-
-// Log lines to the tab's log box; boxes through the main window's dialogs, only while the tab
-// exists (afterwards a question is answered "no" and a box is skipped).
-class InteracaoProcessador : public InteracaoUsuario {
-public:
-    InteracaoProcessador(std::shared_ptr<LigacaoAba> ligacao, std::function<void(const std::string&)> registrar_linha,
-                         Dialogos& dialogos, QWidget* dono);
-
-    void log(const std::string& mensagem) override;
-    bool perguntar_ok_cancelar(const std::string& titulo, const std::string& texto) override;
-    bool perguntar_sim_nao(const std::string& titulo, const std::string& texto) override;
-    void mostrar_caixa(TipoCaixa tipo, const std::string& titulo, const std::string& texto) override;
-
-private:
-    std::shared_ptr<LigacaoAba> ligacao_;
-    InteracaoAba interna_;
 };
 
 }  // namespace arbenta::gui

@@ -17,7 +17,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -101,10 +100,6 @@ private:
     backup::Relogio relogio_ = backup::agora_local;
     mutable std::mutex mutex_valores_;
     backup::ValoresAgendamento valores_;
-    // Lives as long as this object; work queued for the UI thread checks it first.
-    std::unique_ptr<QObject> guarda_;
-    // Made on the UI thread; the scheduler's thread only copies it.
-    QPointer<QPlainTextEdit> caixa_log_;
     std::unique_ptr<backup::AgendadorBackup> agendador_;
 };
 

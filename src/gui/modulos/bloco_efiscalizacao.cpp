@@ -1,4 +1,4 @@
-#include "gui/modulos/efiscalizacao.h"
+#include "gui/modulos/bloco_efiscalizacao.h"
 
 namespace arbenta::gui {
 

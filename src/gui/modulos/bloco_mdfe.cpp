@@ -1,4 +1,4 @@
-#include "gui/modulos/mdfe.h"
+#include "gui/modulos/bloco_mdfe.h"
 
 namespace arbenta::gui {
 

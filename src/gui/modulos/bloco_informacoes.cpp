@@ -1,4 +1,4 @@
-#include "gui/modulos/informacoes.h"
+#include "gui/modulos/bloco_informacoes.h"
 
 #include "core/configuracoes.h"
 #include "gui/comum/cartoes.h"
@@ -82,7 +82,7 @@ QString texto_coluna_sobre(int coluna) {
 }
 
 BlocoInformacoes::BlocoInformacoes(QWidget* tab_suporte_, QWidget* tab_sobre_, ArbentaApp* app_)
-    : tab_suporte(tab_suporte_), tab_sobre(tab_sobre_), app(app_) {
+    : BlocoAba(tab_suporte_, app_), tab_suporte(tab_suporte_), tab_sobre(tab_sobre_) {
     setup_suporte();
     setup_sobre();
 }
@@ -93,8 +93,8 @@ void BlocoInformacoes::setup_suporte() {
     layout->addWidget(criar_rotulo_centrado(QStringLiteral("SUPORTE TÉCNICO"), 20, false, moldura));
     layout->addSpacing(25);
     layout->addSpacing(15);
-    const Configuracoes& c = configuracoes();
-    auto* contato = criar_rotulo_centrado(texto_contato_suporte(c.suporte_email, c.suporte_telefone), 14, false, moldura);
+    const auto c = configuracoes();
+    auto* contato = criar_rotulo_centrado(texto_contato_suporte(c->suporte_email, c->suporte_telefone), 14, false, moldura);
     contato->setObjectName(QStringLiteral("contato_suporte"));
     contato->setTextFormat(Qt::PlainText);
     layout->addWidget(contato);

@@ -1,0 +1,68 @@
+#include "gui/comum/caixa_credenciais.h"
+
+#include "gui/comum/rotulos.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QVBoxLayout>
+
+namespace arbenta::gui {
+
+namespace {
+
+// The style's own look, with "*" as the mask character of a password field.
+class EstiloSenha : public QProxyStyle {
+public:
+    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
+                  QStyleHintReturn* retorno) const override {
+        if (dica == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
+    }
+};
+
+QLineEdit* criar_campo_leitura(const QString& nome, QWidget* pai, int altura) {
+    auto* campo = new QLineEdit(pai);
+    campo->setObjectName(nome);
+    campo->setReadOnly(true);
+    if (altura > 0) campo->setFixedHeight(altura);
+    return campo;
+}
+
+}  // namespace
+
+QFrame* criar_caixa_titulada(const QString& titulo, const QString& nome, QWidget* pai, QVBoxLayout*& layout) {
+    auto* caixa = new QFrame(pai);
+    caixa->setObjectName(nome);
+    caixa->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #565b5e; border-radius: 6px; }").arg(nome));
+    layout = new QVBoxLayout(caixa);
+    layout->setContentsMargins(10, 8, 10, 10);
+    layout->addWidget(criar_rotulo(titulo, 12, true, caixa));
+    return caixa;
+}
+
+CaixaCredenciais criar_caixa_credenciais(QWidget* pai, int altura_campos) {
+    CaixaCredenciais c;
+    QVBoxLayout* layout = nullptr;
+    c.caixa = criar_caixa_titulada(QStringLiteral("🔑 Credenciais Carregadas:"), QStringLiteral("caixa_credenciais"), pai,
+                                   layout);
+    auto* grade = new QGridLayout();
+    grade->addWidget(new QLabel(QStringLiteral("Login:"), c.caixa), 0, 0);
+    c.ent_user = criar_campo_leitura(QStringLiteral("ent_user"), c.caixa, altura_campos);
+    grade->addWidget(c.ent_user, 0, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Senha:"), c.caixa), 1, 0);
+    c.ent_pass = criar_campo_leitura(QStringLiteral("ent_pass"), c.caixa, altura_campos);
+    c.ent_pass->setEchoMode(QLineEdit::Password);
+    // One "*" per character, whatever the style's own mask character.
+    auto* estilo = new EstiloSenha();
+    estilo->setParent(c.ent_pass);
+    c.ent_pass->setStyle(estilo);
+    grade->addWidget(c.ent_pass, 1, 1);
+    grade->setColumnStretch(1, 1);
+    layout->addLayout(grade);
+    return c;
+}
+
+}  // namespace arbenta::gui
