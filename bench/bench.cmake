@@ -7,3 +7,7 @@ target_link_libraries(bench_processador PRIVATE arbenta_processador)
 if(WIN32)
   target_link_libraries(bench_processador PRIVATE psapi)
 endif()
+
+# The key-file import of the MDF-e and CT-e tabs (writes its own files).
+add_executable(bench_importacao_chaves ${CMAKE_CURRENT_SOURCE_DIR}/bench_importacao_chaves.cpp)
+target_link_libraries(bench_importacao_chaves PRIVATE arbenta_consulta)

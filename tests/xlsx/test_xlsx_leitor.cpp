@@ -2,11 +2,11 @@
 // never writes, and damaged input.
 #include "core/caminhos.h"
 #include "core/xlsx/xlsx_leitor.h"
+#include "planilhas_teste.h"
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <map>
 #include <random>
@@ -14,25 +14,13 @@
 #include <utility>
 #include <vector>
 
+using arbenta::teste::escrever_zip;
 using arbenta::teste::PastaTemporaria;
 using namespace arbenta::xlsx;
 
 namespace {
 
 using Grade = std::vector<std::vector<std::string>>;
-
-// Writes a zip archive with the given entries (name -> content).
-void escrever_zip(const std::filesystem::path& caminho, const std::vector<std::pair<std::string, std::string>>& entradas) {
-    int erro = 0;
-    zip_t* z = zip_open(arbenta::utf8_caminho(caminho).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nome, conteudo] : entradas) {
-        zip_source_t* s = zip_source_buffer(z, conteudo.data(), conteudo.size(), 0);
-        ASSERT_NE(s, nullptr);
-        ASSERT_GE(zip_file_add(z, nome.c_str(), s, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
 
 const char* const NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
                        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";

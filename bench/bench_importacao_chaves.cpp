@@ -1,0 +1,88 @@
+// The key-file import of the MDF-e and CT-e tabs on large files:
+//   bench_importacao_chaves [--chaves N] [PASTA]
+// Writes an XLSX (one key per row, as text, shared strings) and a TXT of N distinct keys
+// (100,000 by default) into PASTA (a temporary folder by default), then imports each with both
+// profiles and prints the seconds of each import.
+#include "core/caminhos.h"
+#include "core/consulta/importacao_chaves.h"
+
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using namespace arbenta;
+using namespace arbenta::consulta;
+
+// Distinct keys of São Paulo, July 2024, numbered 1..n as digits 26-34.
+std::string chave(long numero) {
+    std::string n = std::to_string(numero);
+    n.insert(0, 9 - n.size(), '0');
+    return "352407" "12345678000190" "55" "001" + n + "1" "00000001" "9";
+}
+
+bool gerar_xlsx(const std::filesystem::path& arquivo, long n) {
+    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
+    if (!wb) return false;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Chaves");
+    worksheet_write_string(ws, 0, 0, "Chave de acesso", nullptr);
+    for (long i = 1; i <= n; ++i) worksheet_write_string(ws, static_cast<lxw_row_t>(i), 0, chave(i).c_str(), nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+bool gerar_txt(const std::filesystem::path& arquivo, long n) {
+    std::ofstream out(arquivo, std::ios::binary);
+    for (long i = 1; i <= n; ++i) out << chave(i) << "\r\n";
+    return static_cast<bool>(out);
+}
+
+void medir(const std::filesystem::path& arquivo, const PerfilConsulta& perfil, const char* nome, long esperado) {
+    const auto inicio = std::chrono::steady_clock::now();
+    const ResultadoImportacao r = importar_arquivo_chaves(arquivo, perfil);
+    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
+    const long importadas = static_cast<long>(r.importadas);
+    std::printf("%-5s %-5s %8ld chaves  %.3f s%s\n", utf8_caminho(arquivo.extension()).c_str(), nome, importadas,
+                s.count(), importadas == esperado ? "" : "  (ERRO: contagem inesperada)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long n = 100000;
+    std::filesystem::path pasta;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--chaves" && i + 1 < argc) {
+            n = std::stol(argv[++i]);
+        } else if (!a.empty() && a[0] != '-') {
+            pasta = caminho_utf8(a);
+        } else {
+            std::cerr << "uso: bench_importacao_chaves [--chaves N] [PASTA]\n";
+            return 2;
+        }
+    }
+    if (n < 1 || n > 999999999) {
+        std::cerr << "--chaves: de 1 a 999999999\n";
+        return 2;
+    }
+    if (pasta.empty()) pasta = std::filesystem::temp_directory_path() / "bench_importacao_chaves";
+    std::filesystem::create_directories(pasta);
+    const auto xlsx = pasta / "chaves.xlsx";
+    const auto txt = pasta / "chaves.txt";
+    if (!gerar_xlsx(xlsx, n) || !gerar_txt(txt, n)) {
+        std::cerr << "não foi possível gravar os arquivos em " << utf8_caminho(pasta) << "\n";
+        return 1;
+    }
+    std::printf("%ld chaves; XLSX %.1f MB, TXT %.1f MB em %s\n", n, double(std::filesystem::file_size(xlsx)) / 1e6,
+                double(std::filesystem::file_size(txt)) / 1e6, utf8_caminho(pasta).c_str());
+    for (const auto& arquivo : {xlsx, txt}) {
+        medir(arquivo, PERFIL_MDFE, "MDF-e", n);
+        medir(arquivo, PERFIL_CTE, "CT-e", n);
+    }
+    return 0;
+}

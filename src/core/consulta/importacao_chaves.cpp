@@ -1,0 +1,142 @@
+#include "core/consulta/importacao_chaves.h"
+
+#include "core/caminhos.h"
+#include "core/config.h"
+#include "core/consulta/leitor_chaves.h"
+#include "core/consulta/modelo_texto.h"
+#include "core/processador/texto.h"
+
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace arbenta::consulta {
+
+namespace {
+
+constexpr std::string_view MARCA_BAHIA = "{b}";
+
+// The report's lines: a line that counts Bahia keys only when some were set aside.
+std::vector<std::string> linhas_relatorio(std::string_view modelo, const ResultadoImportacao& r,
+                                          std::string_view arquivo, std::string_view erro) {
+    const std::string n = std::to_string(r.importadas);
+    const std::string b = std::to_string(r.bahia);
+    const std::string d = std::to_string(r.duplicadas);
+    std::vector<std::string> linhas;
+    for (const std::string& linha : dividir_linhas(modelo)) {
+        if (r.bahia == 0 && linha.find(MARCA_BAHIA) != std::string::npos) continue;
+        linhas.push_back(preencher_modelo(linha, {{"{arquivo}", arquivo}, {"{n}", n}, {"{b}", b}, {"{d}", d}, {"{erro}", erro}}));
+    }
+    return linhas;
+}
+
+std::string juntar_linhas(const std::vector<std::string>& linhas) {
+    std::string texto;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (i) texto += '\n';
+        texto += linhas[i];
+    }
+    return texto;
+}
+
+void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil, ResultadoImportacao& r) {
+    const LeitorArquivo leitor = escolher_leitor(caminho, perfil);
+    if (leitor == LeitorArquivo::Recusado) {
+        r.caixa = {TipoCaixa::Aviso, "Formato não suportado", "Use arquivos .xlsx, .xlsm, .csv ou .txt."};
+        return;
+    }
+    const RegistroLog log = [&r](const std::string& linha) { r.linhas_log.push_back(linha); };
+    const ChavesLidas lidas = leitor == LeitorArquivo::Excel ? extrair_chaves_excel(caminho, perfil, log)
+                                                              : extrair_chaves_texto(caminho, perfil, log);
+    r.incompleta = lidas.incompleta();
+    if (lidas.chaves.empty()) {
+        r.caixa = {TipoCaixa::Aviso, std::string(perfil.titulo_sem_chave), std::string(perfil.texto_sem_chave)};
+        return;
+    }
+
+    std::vector<ItemLote> lote;
+    lote.reserve(lidas.chaves.size());
+    std::unordered_set<std::string> vistas;
+    vistas.reserve(lidas.chaves.size());
+    for (const ChaveAcesso& lida : lidas.chaves) {
+        ChaveAcesso chave = limpar_chave(lida);
+        if (chave.size() != TAMANHO_CHAVE) continue;
+        if (perfil.ignora_bahia && chave_eh_bahia(chave)) {
+            ++r.bahia;
+            continue;
+        }
+        if (!vistas.insert(chave).second) {
+            ++r.duplicadas;
+            continue;
+        }
+        lote.push_back(novo_item_lote(std::move(chave), perfil));
+    }
+    r.importadas = lote.size();
+
+    if (lote.empty()) {
+        if (r.bahia > 0) {
+            r.caixa = {TipoCaixa::Info, "Aviso",
+                       "Todas as " + std::to_string(r.bahia) +
+                           " chaves encontradas são da Bahia (início 29).\n\n"
+                           "Chaves da Bahia não são processadas pois não precisam consultar MDF-e."};
+        } else {
+            r.caixa = {TipoCaixa::Aviso, std::string(perfil.titulo_sem_chave), std::string(perfil.texto_sem_chave)};
+        }
+        return;
+    }
+
+    r.novo_lote = std::move(lote);
+    const std::string arquivo = nome_arquivo_utf8(caminho);
+    if (r.incompleta) {
+        for (auto& linha : linhas_relatorio(perfil.log_parcial, r, arquivo, lidas.falha)) r.linhas_log.push_back(linha);
+        r.caixa = {TipoCaixa::Aviso, std::string(perfil.titulo_parcial),
+                   juntar_linhas(linhas_relatorio(perfil.texto_parcial, r, arquivo, lidas.falha))};
+    } else {
+        for (auto& linha : linhas_relatorio(perfil.log_sucesso, r, arquivo, {})) r.linhas_log.push_back(linha);
+        r.caixa = {TipoCaixa::Info, std::string(perfil.titulo_sucesso),
+                   juntar_linhas(linhas_relatorio(perfil.texto_sucesso, r, arquivo, {}))};
+    }
+}
+
+}  // namespace
+
+std::vector<FiltroArquivo> filtros_importacao(const PerfilConsulta& perfil) {
+    std::vector<FiltroArquivo> filtros{
+        {"Arquivos Excel", "*.xlsx *.xlsm"}, {"Arquivos CSV", "*.csv"}, {"Arquivos TXT", "*.txt"}};
+    if (perfil.filtro_todos_arquivos) filtros.push_back({"Todos os arquivos", "*.*"});
+    return filtros;
+}
+
+std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& perfil) {
+    const std::filesystem::path downloads = config::CAMINHO_LEGADO() / "Downloads";
+    PastasImportacao pastas;
+    pastas.destinatario = downloads / caminho_utf8("Destinatário");
+    if (perfil.pergunta_origem) pastas.emitente = downloads / "Emitente";
+    for (const auto* pasta : {&pastas.destinatario, &pastas.emitente}) {
+        if (pasta->empty()) continue;
+        std::error_code erro;
+        std::filesystem::create_directories(*pasta, erro);
+        if (erro || !std::filesystem::is_directory(*pasta, erro)) return std::nullopt;
+    }
+    return pastas;
+}
+
+LeitorArquivo escolher_leitor(const std::filesystem::path& caminho, const PerfilConsulta& perfil) {
+    const std::string extensao = processador::texto::minusculas(utf8_caminho(caminho.extension()));
+    if (extensao == ".xlsx" || extensao == ".xlsm") return LeitorArquivo::Excel;
+    if (extensao == ".csv" || extensao == ".txt" || perfil.outras_extensoes_como_texto) return LeitorArquivo::Texto;
+    return LeitorArquivo::Recusado;
+}
+
+ResultadoImportacao importar_arquivo_chaves(const std::filesystem::path& caminho, const PerfilConsulta& perfil) {
+    ResultadoImportacao r;
+    try {
+        importar(caminho, perfil, r);
+    } catch (const std::exception& e) {
+        r.novo_lote.reset();
+        r.caixa = {TipoCaixa::Erro, "Erro", preencher_modelo(perfil.texto_erro_importacao, {{"{erro}", e.what()}})};
+    }
+    return r;
+}
+
+}  // namespace arbenta::consulta

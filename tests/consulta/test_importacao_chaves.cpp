@@ -1,0 +1,347 @@
+// The key-file import over both profiles: text and workbook fixtures written here, the reports,
+// the refusals and the partial read.
+#include "chaves_teste.h"
+#include "core/caminhos.h"
+#include "core/configuracoes.h"
+#include "core/consulta/importacao_chaves.h"
+#include "core/consulta/lote_consulta.h"
+#include "planilhas_teste.h"
+#include "utilitarios_teste.h"
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace arbenta;
+using namespace arbenta::consulta;
+using arbenta::consulta::teste::chave;
+using arbenta::consulta::teste::em_grupos;
+using arbenta::consulta::teste::nome_perfil;
+using arbenta::consulta::teste::PERFIS;
+using arbenta::teste::AbaManual;
+using arbenta::teste::escrever_arquivo;
+using arbenta::teste::escrever_zip;
+using arbenta::teste::PastaTemporaria;
+
+namespace {
+
+using Chaves = std::vector<std::string>;
+
+const std::string SP = chave("352407", 1);
+const std::string MG = chave("312501", 2);
+const std::string RJ = chave("332412", 3);
+const std::string BA = chave("292404", 4);
+const std::string BA2 = chave("292405", 5);
+
+Chaves chaves_do_lote(const ResultadoImportacao& r) {
+    Chaves c;
+    if (r.novo_lote)
+        for (const ItemLote& item : *r.novo_lote) c.push_back(item.chave);
+    return c;
+}
+
+
+bool mdfe(const PerfilConsulta& p) { return p.perfil == Perfil::Mdfe; }
+
+void esperar_caixa(const ResultadoImportacao& r, TipoCaixa tipo, const std::string& titulo, const std::string& texto) {
+    EXPECT_EQ(r.caixa.tipo, tipo);
+    EXPECT_EQ(r.caixa.titulo, titulo);
+    EXPECT_EQ(r.caixa.texto, texto);
+}
+
+}  // namespace
+
+TEST(ImportacaoChaves, CsvComBahiaEDuplicadas) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "chaves.csv";
+    escrever_arquivo(arquivo, "nome;chave\n\"a\";\"" + BA + "\"\n\"b\";\"" + SP + "\"\n\"c\";\"" + BA + "\"\n" + SP + ";" +
+                                  SP + "\n");
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        const auto r = importar_arquivo_chaves(arquivo, *perfil);
+        if (mdfe(*perfil)) {
+            EXPECT_EQ(chaves_do_lote(r), Chaves{SP});
+            EXPECT_EQ(r.linhas_log, (Chaves{"📁 Arquivo importado com sucesso.", "📄 Arquivo: chaves.csv",
+                                            "✅ Chaves importadas: 1", "🏠 Chaves BA ignoradas: 2",
+                                            "🔁 Duplicadas removidas: 2"}));
+            esperar_caixa(r, TipoCaixa::Info, "Importação concluída",
+                          "Arquivo importado com sucesso.\n\nChaves importadas: 1\nChaves BA ignoradas: 2\n"
+                          "Duplicadas removidas: 2\n\nAgora clique em ▶️ INICIAR LOTE.");
+        } else {
+            EXPECT_EQ(chaves_do_lote(r), (Chaves{BA, SP}));
+            EXPECT_EQ(r.linhas_log, Chaves{"📁 chaves.csv | ✅ 2 chaves"});
+            esperar_caixa(r, TipoCaixa::Info, "OK", "2 chaves importadas.\nClique em ▶️ INICIAR LOTE.");
+        }
+        for (const ItemLote& item : *r.novo_lote) {
+            EXPECT_EQ(item.status, "PENDENTE");
+            EXPECT_EQ(item.mensagem, "");
+            EXPECT_EQ(quantidade_eventos(item.eventos), 0u);
+        }
+    }
+}
+
+TEST(ImportacaoChaves, TxtComChavesEmPalavrasESemBahia) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "Notas Março.TXT";
+    // Glued to "NFe", to an underscore, or part of 45 digits: not keys in a text file.
+    escrever_arquivo(arquivo, "NFe" + MG + "\n_" + RJ + "\n" + RJ + "1\n" + em_grupos(MG, " ") + "\n" + SP + "\r\n" + SP +
+                                  " " + MG + "\n");
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        const auto r = importar_arquivo_chaves(arquivo, *perfil);
+        EXPECT_EQ(chaves_do_lote(r), (Chaves{SP, MG}));
+        if (mdfe(*perfil)) {
+            EXPECT_EQ(r.linhas_log, (Chaves{"📁 Arquivo importado com sucesso.", "📄 Arquivo: Notas Março.TXT",
+                                            "✅ Chaves importadas: 2", "🔁 Duplicadas removidas: 1"}));
+            EXPECT_EQ(r.caixa.texto,
+                      "Arquivo importado com sucesso.\n\nChaves importadas: 2\nDuplicadas removidas: 1\n\n"
+                      "Agora clique em ▶️ INICIAR LOTE.");
+        } else {
+            EXPECT_EQ(r.linhas_log, Chaves{"📁 Notas Março.TXT | ✅ 2 chaves"});
+        }
+    }
+}
+
+TEST(ImportacaoChaves, TxtGrandeEBinario) {
+    PastaTemporaria tmp;
+    // A key across the reader's block boundary (1 MiB), and one at the very end without a line break.
+    const auto grande = tmp / "grande.txt";
+    escrever_arquivo(grande, std::string((std::size_t{1} << 20) - 20, ' ') + SP + "\n" + MG);
+    // Binary bytes: digits that only binary bytes surround or split are no keys.
+    std::string binario;
+    std::mt19937 gerador(7);
+    for (int i = 0; i < 100000; ++i) binario += static_cast<char>(gerador() & 0xFF);
+    binario += std::string(1, '\0') + RJ + std::string(1, '\0') + RJ.substr(0, 30) + "\xFE" + RJ.substr(30) + "\x01";
+    const auto lixo = tmp / "lixo.txt";
+    escrever_arquivo(lixo, binario);
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        EXPECT_EQ(chaves_do_lote(importar_arquivo_chaves(grande, *perfil)), (Chaves{SP, MG}));
+        const auto r = importar_arquivo_chaves(lixo, *perfil);
+        for (const auto& k : chaves_do_lote(r)) EXPECT_NE(k, RJ);
+    }
+}
+
+TEST(ImportacaoChaves, PlanilhaComSeparadoresFormulasEDuasAbas) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "chaves.xlsx";
+    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
+    lxw_worksheet* a = workbook_add_worksheet(wb, "Notas");
+    lxw_worksheet* b = workbook_add_worksheet(wb, "Segunda aba");
+    worksheet_write_string(a, 0, 0, "Chave", nullptr);
+    worksheet_write_string(a, 1, 0, ("NFe" + SP).c_str(), nullptr);                   // glued to letters
+    worksheet_write_string(a, 1, 1, em_grupos(MG, " ").c_str(), nullptr);               // groups with blanks
+    worksheet_write_string(a, 1, 2, (RJ + " - " + BA + "-" + chave("412403", 6)).c_str(), nullptr);
+    worksheet_write_string(a, 1, 3, em_grupos(chave("502406", 7), ",").c_str(), nullptr);  // commas
+    worksheet_write_formula_str(a, 2, 0, ("=\"" + chave("152402", 8) + "\"").c_str(), nullptr,
+                                chave("152402", 8).c_str());  // cached result
+    worksheet_write_string(a, 3, 0, (chave("422409", 9) + "7").c_str(), nullptr);       // 45 digits
+    worksheet_write_string(b, 0, 0, em_grupos(chave("432410", 10), ".").c_str(), nullptr);
+    worksheet_write_string(b, 1, 0, SP.c_str(), nullptr);  // repeated from the first sheet
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        const auto r = importar_arquivo_chaves(arquivo, *perfil);
+        Chaves esperado = {SP, MG, RJ};
+        if (!mdfe(*perfil)) esperado.push_back(BA);
+        esperado.push_back(chave("412403", 6));
+        if (mdfe(*perfil)) esperado.push_back(chave("502406", 7));
+        for (const auto& k : {chave("152402", 8), chave("422409", 9), chave("432410", 10)}) esperado.push_back(k);
+        EXPECT_EQ(chaves_do_lote(r), esperado);
+        if (mdfe(*perfil)) {
+            EXPECT_EQ(r.linhas_log, (Chaves{"📊 Lendo aba do Excel: Notas", "📊 Lendo aba do Excel: Segunda aba",
+                                            "📁 Arquivo importado com sucesso.", "📄 Arquivo: chaves.xlsx",
+                                            "✅ Chaves importadas: 8", "🏠 Chaves BA ignoradas: 1",
+                                            "🔁 Duplicadas removidas: 1"}));
+        } else {
+            EXPECT_EQ(r.linhas_log, Chaves{"📁 chaves.xlsx | ✅ 8 chaves"});
+        }
+        EXPECT_EQ(r.duplicadas, 1u);
+    }
+}
+
+TEST(ImportacaoChaves, PlanilhaFeitaAMaoComTextosEmLinhaEFormulaSemResultado) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "macros.XLSM";
+    const std::string dados =
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + SP + R"(</t></is></c>)"
+        R"(<c r="B1" t="s"><v>0</v></c>)"
+        R"(<c r="C1"><f>A1&amp;""</f></c>)"  // formula saved without a cached result
+        R"(<c r="D1" t="str"><f>B1</f><v>)" + RJ + R"(</v></c></row>)"
+        R"(<row r="2"><c r="A2"><v>)" + chave("412403", 6) + R"(</v></c>)"  // a number written in full
+        R"(<c r="B2" t="inlineStr"><is><r><t>)" + chave("502406", 7).substr(0, 10) + R"(</t></r><r><t>)" +
+        chave("502406", 7).substr(10) + R"(</t></r></is></c></row>)";
+    ASSERT_NO_FATAL_FAILURE(escrever_zip(arquivo, arbenta::teste::pasta_manual_abas({{"Folha", dados}}, "<si><t>" + MG + "</t></si>")));
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        EXPECT_EQ(chaves_do_lote(importar_arquivo_chaves(arquivo, *perfil)),
+                  (Chaves{SP, MG, RJ, chave("412403", 6), chave("502406", 7)}));
+    }
+}
+
+TEST(ImportacaoChaves, LeituraParcialDizQueFoiEmParteEFicaComAsChavesLidas) {
+    PastaTemporaria tmp;
+    const std::string boa = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + SP + R"(</t></is></c></row>)";
+    struct Caso {
+        const char* nome;
+        std::vector<AbaManual> abas;
+        std::string falha;
+    };
+    const Caso casos[] = {
+        {"aba que nao abre", {{"Boa", boa}, {"Ruim", std::nullopt}}, "Aba sem conteúdo na planilha: Ruim"},
+        {"celulas ilegiveis", {{"Boa", boa}, {"Ruim", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><row"}},
+         "XML inválido na parte da planilha: xl/worksheets/sheet2.xml"},
+    };
+    for (const Caso& c : casos) {
+        const auto arquivo = tmp / "parcial.xlsx";
+        ASSERT_NO_FATAL_FAILURE(escrever_zip(arquivo, arbenta::teste::pasta_manual_abas(c.abas)));
+        for (const PerfilConsulta* perfil : PERFIS) {
+            SCOPED_TRACE(std::string(c.nome) + " " + nome_perfil(*perfil));
+            const auto r = importar_arquivo_chaves(arquivo, *perfil);
+            EXPECT_EQ(chaves_do_lote(r), Chaves{SP});
+            EXPECT_TRUE(r.incompleta);
+            if (mdfe(*perfil)) {
+                EXPECT_EQ(r.linhas_log,
+                          (Chaves{"📊 Lendo aba do Excel: Boa", "❌ Erro ao ler Excel: " + c.falha,
+                                  "⚠️ Arquivo importado apenas em parte: a leitura falhou antes do fim.",
+                                  "📄 Arquivo: parcial.xlsx", "✅ Chaves importadas: 1", "🔁 Duplicadas removidas: 0"}));
+                esperar_caixa(r, TipoCaixa::Aviso, "Importação incompleta",
+                              "O arquivo foi lido apenas em parte:\n" + c.falha +
+                                  "\n\nAs chaves lidas até a falha foram importadas.\nChaves importadas: 1\n"
+                                  "Duplicadas removidas: 0\n\nConfira o arquivo. Para consultar as chaves lidas, "
+                                  "clique em ▶️ INICIAR LOTE.");
+            } else {
+                EXPECT_EQ(r.linhas_log,
+                          Chaves{"📁 parcial.xlsx | ⚠️ 1 chaves (arquivo lido apenas em parte: " + c.falha + ")"});
+                esperar_caixa(r, TipoCaixa::Aviso, "Importação incompleta",
+                              "O arquivo foi lido apenas em parte:\n" + c.falha +
+                                  "\n\n1 chaves importadas (as lidas até a falha).\nConfira o arquivo. Para consultar "
+                                  "as chaves lidas, clique em ▶️ INICIAR LOTE.");
+            }
+        }
+    }
+}
+
+TEST(ImportacaoChaves, NenhumaChaveTodasDaBahiaEFormatos) {
+    PastaTemporaria tmp;
+    const auto so_bahia = tmp / "bahia.txt";
+    escrever_arquivo(so_bahia, BA + "\n" + BA2 + "\n" + BA + "\n");
+    const auto sem_chave = tmp / "vazio.csv";
+    escrever_arquivo(sem_chave, "nada aqui;123\n");
+    const auto nao_planilha = tmp / "falsa.xlsx";
+    escrever_arquivo(nao_planilha, SP + "\n");
+    const auto xls = tmp / "antiga.xls";
+    escrever_arquivo(xls, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(64, '\0'));
+    const auto outra = tmp / "lista.dat";
+    escrever_arquivo(outra, SP + "\n");
+    const auto sem_extensao = tmp / "lista";
+    escrever_arquivo(sem_extensao, SP + "\n");
+    const auto ausente = tmp / "nao_existe.txt";
+
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        const bool m = mdfe(*perfil);
+        const std::string titulo_sem = m ? "Nenhuma chave encontrada" : "Aviso";
+        const std::string texto_sem =
+            m ? "Não foi encontrada nenhuma chave NF-e de 44 dígitos." : "Nenhuma chave de 44 dígitos encontrada.";
+
+        auto r = importar_arquivo_chaves(so_bahia, *perfil);
+        if (m) {
+            EXPECT_FALSE(r.novo_lote);
+            EXPECT_TRUE(r.linhas_log.empty());
+            esperar_caixa(r, TipoCaixa::Info, "Aviso",
+                          "Todas as 3 chaves encontradas são da Bahia (início 29).\n\n"
+                          "Chaves da Bahia não são processadas pois não precisam consultar MDF-e.");
+        } else {
+            EXPECT_EQ(chaves_do_lote(r), (Chaves{BA, BA2}));
+        }
+
+        r = importar_arquivo_chaves(sem_chave, *perfil);
+        EXPECT_FALSE(r.novo_lote);
+        esperar_caixa(r, TipoCaixa::Aviso, titulo_sem, texto_sem);
+
+        r = importar_arquivo_chaves(nao_planilha, *perfil);
+        EXPECT_FALSE(r.novo_lote);
+        esperar_caixa(r, TipoCaixa::Aviso, titulo_sem, texto_sem);
+        EXPECT_EQ(r.linhas_log, m ? Chaves{"❌ Erro ao ler Excel: Arquivo não é uma planilha XLSX válida (não é um arquivo ZIP)."}
+                                  : Chaves{});
+
+        r = importar_arquivo_chaves(ausente, *perfil);
+        EXPECT_FALSE(r.novo_lote);
+        esperar_caixa(r, TipoCaixa::Aviso, titulo_sem, texto_sem);
+        EXPECT_EQ(r.linhas_log,
+                  m ? Chaves{"❌ Erro ao ler TXT/CSV: Não foi possível abrir o arquivo: nao_existe.txt"} : Chaves{});
+
+        r = importar_arquivo_chaves(tmp.caminho(), *perfil);  // a folder: opens nowhere, reads nothing
+        EXPECT_FALSE(r.novo_lote);
+
+        for (const auto& outro : {xls, outra, sem_extensao}) {
+            r = importar_arquivo_chaves(outro, *perfil);
+            if (m) {
+                EXPECT_FALSE(r.novo_lote);
+                esperar_caixa(r, TipoCaixa::Aviso, "Formato não suportado", "Use arquivos .xlsx, .xlsm, .csv ou .txt.");
+            } else if (outro == xls) {
+                esperar_caixa(r, TipoCaixa::Aviso, titulo_sem, texto_sem);
+            } else {
+                EXPECT_EQ(chaves_do_lote(r), Chaves{SP});
+            }
+        }
+    }
+}
+
+TEST(ImportacaoChaves, NovoLoteSubstituiOAnterior) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "menos.txt";
+    escrever_arquivo(arquivo, MG + "\n");
+    for (const PerfilConsulta* perfil : PERFIS) {
+        LoteConsulta lote(*perfil);
+        lote.substituir({novo_item_lote(SP, *perfil), novo_item_lote(MG, *perfil)});
+        lote.atualizar_item_lote(0, std::string(perfil->status_com), "achou");
+        lote.atualizar_item_lote(1, std::string(perfil->status_sem), "nada");
+        const auto r = importar_arquivo_chaves(arquivo, *perfil);
+        ASSERT_TRUE(r.novo_lote);
+        lote.substituir(*r.novo_lote);
+        ASSERT_EQ(lote.tamanho(), 1u);
+        EXPECT_EQ(lote.chaves_lote()[0].chave, MG);
+        EXPECT_EQ(lote.chaves_lote()[0].status, "PENDENTE");
+        EXPECT_EQ(lote.chaves_lote()[0].mensagem, "");
+        EXPECT_EQ(lote.verificar_inicio_lote(), InicioLote::Iniciar);
+    }
+}
+
+TEST(ImportacaoChaves, PastasDeInicioEFiltros) {
+    PastaTemporaria tmp;
+    Configuracoes c;
+    c.legado_raiz = tmp / "raiz";
+    definir_configuracoes(c);
+    const auto mdfe_pastas = criar_pastas_importacao(PERFIL_MDFE);
+    ASSERT_TRUE(mdfe_pastas);
+    EXPECT_EQ(mdfe_pastas->destinatario, tmp.caminho() / "raiz" / "Downloads" / caminho_utf8("Destinatário"));
+    EXPECT_TRUE(std::filesystem::is_directory(mdfe_pastas->destinatario));
+    EXPECT_TRUE(mdfe_pastas->emitente.empty());
+    EXPECT_FALSE(std::filesystem::exists(tmp.caminho() / "raiz" / "Downloads" / "Emitente"));
+
+    const auto cte_pastas = criar_pastas_importacao(PERFIL_CTE);
+    ASSERT_TRUE(cte_pastas);
+    EXPECT_EQ(cte_pastas->emitente, tmp.caminho() / "raiz" / "Downloads" / "Emitente");
+    EXPECT_TRUE(std::filesystem::is_directory(cte_pastas->emitente));
+
+    // A root below a plain file cannot be created.
+    escrever_arquivo(tmp / "arquivo", "x");
+    c.legado_raiz = tmp / "arquivo" / "raiz";
+    definir_configuracoes(c);
+    EXPECT_FALSE(criar_pastas_importacao(PERFIL_MDFE));
+    EXPECT_FALSE(criar_pastas_importacao(PERFIL_CTE));
+    definir_configuracoes(Configuracoes{});
+
+    const std::vector<FiltroArquivo> comuns = {
+        {"Arquivos Excel", "*.xlsx *.xlsm"}, {"Arquivos CSV", "*.csv"}, {"Arquivos TXT", "*.txt"}};
+    auto com_todos = comuns;
+    com_todos.push_back({"Todos os arquivos", "*.*"});
+    EXPECT_EQ(filtros_importacao(PERFIL_MDFE), com_todos);
+    EXPECT_EQ(filtros_importacao(PERFIL_CTE), comuns);
+}
