@@ -6,16 +6,13 @@
 
 namespace arbenta::gui {
 
-// The layout, the picker, empresa_selecionada(), atualizar_lista(), log_msg() and limpar_log()
-// come from BlocoComSeletor. On the first pick and on a pick with another CNPJ the picker calls
+// The layout, the picker, selecionar_empresa(), empresa_selecionada(), atualizar_lista(), log_msg()
+// and limpar_log() come from BlocoComSeletor. On the first pick and on a pick with another CNPJ the picker calls
 // seletor->limpar_chave (set it once the key field and the result box exist) and logs the
 // clearing line; a limpar_log() that also empties the result box overrides the base's.
 class BlocoMdfe : public BlocoComSeletor {
 public:
     BlocoMdfe(QWidget* parent, ArbentaApp* app);
-    // Picks a copy of the record (label, credentials, log line).
-    void selecionar_empresa(const Empresa& empresa) { seletor->selecionar(empresa); }
-
     // The picked company's login and password, shown read-only by the tab.
     std::string sefaz_user;
     std::string sefaz_pass;
