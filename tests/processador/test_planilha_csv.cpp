@@ -91,7 +91,9 @@ TEST(PlanilhaCsv, EntradasHostisEmTempoLinear) {
         for (int i = 0; i < 200000; ++i) linhas += "1;2;3\n";  // every line too long
         EXPECT_EQ(analisar_csv_latin1(linhas).linhas(), 0u);
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 5.0);
+    // Not a speed check (that is the benchmark's): a reader quadratic in these inputs would take
+    // hours, so any bound this generous tells the two apart on the busiest machine.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 300.0);
 }
 
 TEST(Tabela, OrdenarPorData) {

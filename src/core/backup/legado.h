@@ -92,8 +92,8 @@ struct CaixaResultado {
 // Runs the import and answers its box (the failure also goes to the console). Never throws.
 CaixaResultado executar_migracao(const ParametrosMigracao& p);
 
-// Start-up step 6 whole: decides, asks, and on "yes" opens the progress window, imports, closes
-// it and shows the result. "no" prints a console line; the question comes again at the next
+// The previous installation's import at start-up, whole: decides, asks, and on "yes" opens the
+// progress window, imports, closes it and shows the result. "no" prints a console line; the question comes again at the next
 // start while the store is missing or empty.
 void verificar_e_migrar_dados_legado(const ParametrosMigracao& p, JanelaMigracao& janela);
 

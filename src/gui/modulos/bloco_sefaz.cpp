@@ -4,29 +4,20 @@
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/interacao_aba.h"
-#include "gui/comum/ponte_aba.h"
 #include "gui/comum/tecla_solta.h"
 #include "gui/comum/tema.h"
-#include "platform/encerramento.h"
 #include "robots/navegador.h"
 
 #include <QButtonGroup>
 #include <QDate>
-#include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <atomic>
-#include <functional>
-#include <thread>
 
 namespace arbenta::gui {
 
