@@ -1,4 +1,4 @@
-# The processor's benchmark and its data generator: built with the project, never run by CI.
+# The benchmarks and their data generators: built with the project, never run by CI.
 add_executable(gerar_planilhas_nfe ${CMAKE_CURRENT_SOURCE_DIR}/gerar_planilhas_nfe.cpp)
 target_link_libraries(gerar_planilhas_nfe PRIVATE arbenta_core)
 
@@ -7,3 +7,7 @@ target_link_libraries(bench_processador PRIVATE arbenta_processador)
 if(WIN32)
   target_link_libraries(bench_processador PRIVATE psapi)
 endif()
+
+# The NF-e detail page readers on a generated page of about 5 MB.
+add_executable(bench_consulta ${CMAKE_CURRENT_SOURCE_DIR}/bench_consulta.cpp)
+target_link_libraries(bench_consulta PRIVATE arbenta_consulta)

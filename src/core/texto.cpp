@@ -59,14 +59,18 @@ bool e_branco(char32_t cp) { return QChar::isSpace(cp); }
 
 bool e_letra_ou_numero(char32_t cp) { return QChar::isLetterOrNumber(cp); }
 
-std::string aparar(std::string_view texto) {
-    std::size_t inicio = 0;
+std::size_t fim_dos_brancos(std::string_view texto, std::size_t inicio) {
     while (inicio < texto.size()) {
         std::size_t i = inicio;
         char32_t cp = 0;
         if (!decodificar_utf8(texto, i, cp) || !e_branco(cp)) break;
         inicio = i;
     }
+    return inicio;
+}
+
+std::string aparar(std::string_view texto) {
+    const std::size_t inicio = fim_dos_brancos(texto, 0);
     std::size_t fim = texto.size();
     while (fim > inicio) {
         // The last character starts at the last byte that is not a continuation byte.

@@ -20,6 +20,8 @@ bool e_branco(char32_t cp);
 // A letter or a number of any script.
 bool e_letra_ou_numero(char32_t cp);
 
+// The index just past the run of white space that starts at `inicio` (inicio itself when none).
+std::size_t fim_dos_brancos(std::string_view texto, std::size_t inicio);
 // Surrounding white space removed (every Unicode blank, not only ASCII).
 std::string aparar(std::string_view texto);
 // Full Unicode lower / upper case ("ß" upper-cases to "SS").
