@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include "core/texto.h"
 
 #include <string>
+#include <utility>
 
 namespace arbenta::consulta {
 
