@@ -1,4 +1,4 @@
-# The processor's benchmark and its data generator: built with the project, never run by CI.
+# The benchmarks and their data generators: built with the project, never run by CI.
 add_executable(gerar_planilhas_nfe ${CMAKE_CURRENT_SOURCE_DIR}/gerar_planilhas_nfe.cpp)
 target_link_libraries(gerar_planilhas_nfe PRIVATE arbenta_core)
 
@@ -11,3 +11,7 @@ endif()
 # The key-file import of the MDF-e and CT-e tabs (writes its own files).
 add_executable(bench_importacao_chaves ${CMAKE_CURRENT_SOURCE_DIR}/bench_importacao_chaves.cpp)
 target_link_libraries(bench_importacao_chaves PRIVATE arbenta_consulta)
+
+# The NF-e detail page readers on a generated page of about 5 MB.
+add_executable(bench_consulta ${CMAKE_CURRENT_SOURCE_DIR}/bench_consulta.cpp)
+target_link_libraries(bench_consulta PRIVATE arbenta_consulta)

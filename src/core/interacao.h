@@ -2,9 +2,13 @@
 // What a worker (robot, processor, scheduler) may ask of its tab. Every call may come from any
 // thread; the program's implementation hands it to the UI thread. The questions and boxes block
 // the caller until the user has answered or closed them.
+#include <functional>
 #include <string>
 
 namespace arbenta {
+
+// Takes one log line (the page readers' way to report without a tab).
+using FuncaoLog = std::function<void(const std::string&)>;
 
 enum class TipoCaixa { Info, Aviso, Erro };
 

@@ -83,11 +83,4 @@ std::vector<PalavraPdf> palavras_pdf(const std::filesystem::path& pdf) {
     return palavras;
 }
 
-std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta) {
-    std::vector<std::string> nomes;
-    for (const auto& e : std::filesystem::directory_iterator(pasta)) nomes.push_back(nome_arquivo_utf8(e.path()));
-    std::sort(nomes.begin(), nomes.end());
-    return nomes;
-}
-
 }  // namespace arbenta::teste

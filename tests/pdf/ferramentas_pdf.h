@@ -30,9 +30,6 @@ struct PalavraPdf {
 };
 std::vector<PalavraPdf> palavras_pdf(const std::filesystem::path& pdf);
 
-// Names of the entries of a folder, sorted.
-std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta);
-
 constexpr double kPontosPorMm = 72.0 / 25.4;
 
 }  // namespace arbenta::teste

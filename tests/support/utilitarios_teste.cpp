@@ -1,5 +1,7 @@
 #include "utilitarios_teste.h"
 
+#include "core/caminhos.h"
+
 #include <thread>
 
 #include <QProcess>
@@ -7,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -41,11 +45,24 @@ std::string ler_arquivo(const std::filesystem::path& caminho) {
     return ss.str();
 }
 
+std::string ler_dados_teste(const std::string& relativo) {
+    const char* pasta = std::getenv("ARBENTA_TEST_DATA");
+    const std::filesystem::path base = pasta && *pasta ? std::filesystem::path(pasta) : std::filesystem::path(ARBENTA_DADOS_TESTE);
+    return ler_arquivo(base / std::filesystem::u8path(relativo));
+}
+
 void escrever_arquivo(const std::filesystem::path& caminho, const std::string& bytes) {
     if (caminho.has_parent_path()) std::filesystem::create_directories(caminho.parent_path());
     std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("não escreveu " + caminho.string());
+}
+
+std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta) {
+    std::vector<std::string> nomes;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) nomes.push_back(nome_arquivo_utf8(e.path()));
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
 }
 
 ResultadoComando executar(const std::string& programa, const std::vector<std::string>& argumentos,

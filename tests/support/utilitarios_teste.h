@@ -23,7 +23,11 @@ private:
 };
 
 std::string ler_arquivo(const std::filesystem::path& caminho);
+// A file of tests/dados (ARBENTA_TEST_DATA when set, else the source tree's folder), as bytes.
+std::string ler_dados_teste(const std::string& relativo);
 void escrever_arquivo(const std::filesystem::path& caminho, const std::string& bytes);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta);
 
 // Runs a program with arguments (no shell), returns its exit code and its standard output.
 struct ResultadoComando {

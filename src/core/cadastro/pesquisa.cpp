@@ -1,6 +1,6 @@
 #include "core/cadastro/pesquisa.h"
 
-#include "core/cadastro/texto.h"
+#include "core/texto.h"
 
 namespace arbenta::cadastro {
 

@@ -1,7 +1,7 @@
 #include "core/cadastro/planilha_cadastro.h"
 
 #include "core/cadastro/regras.h"
-#include "core/cadastro/texto.h"
+#include "core/texto.h"
 #include "core/caminhos.h"
 #include "core/loja.h"
 #include "core/xlsx/xlsx_leitor.h"

@@ -1,6 +1,6 @@
 #include "core/cadastro/regras.h"
 
-#include "core/cadastro/texto.h"
+#include "core/texto.h"
 
 #include <algorithm>
 #include <numeric>

@@ -4,25 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <random>
-#include <system_error>
+#include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
+#include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "core/texto.h"
 
 namespace arbenta::pdf {
 
@@ -35,36 +25,6 @@ std::string hex_codigo(unsigned long valor, int digitos) {
     std::array<char, 24> buf{};
     std::snprintf(buf.data(), buf.size(), "%0*lX", digitos, valor);
     return buf.data();
-}
-
-// Decodes one UTF-8 character at texto[i]; advances i. Returns false on an invalid sequence.
-bool proximo_caractere(std::string_view texto, std::size_t& i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(texto[i]);
-    std::size_t n = 0;
-    char32_t minimo = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        ++i;
-        return true;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        n = 1, cp = b0 & 0x1F, minimo = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        n = 2, cp = b0 & 0x0F, minimo = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        n = 3, cp = b0 & 0x07, minimo = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + n >= texto.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(texto[i + k]);
-        if ((b & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-    return true;
 }
 
 constexpr double kPontosPorMm = 72.0 / 25.4;
@@ -108,7 +68,7 @@ std::string utf8_para_latin1(std::string_view texto) {
         char32_t cp = 0;
         const std::size_t inicio = i;
         ++posicao;
-        if (!proximo_caractere(texto, i, cp)) {
+        if (!decodificar_utf8(texto, i, cp)) {
             throw ErroPdf("texto UTF-8 inválido (caractere " + std::to_string(posicao) + ")",
                           "utf8_para_latin1: sequência UTF-8 inválida no byte " + std::to_string(i + 1));
         }
@@ -140,53 +100,13 @@ std::string cortar_caracteres(std::string_view texto, std::size_t n) { return st
 
 namespace {
 
-// Writes through `escrever` (which returns false when it could not produce its bytes) into a
-// temporary file in the target's folder, then renames it over the target.
-template <typename Escrever>
-void gravar_atomico(const std::filesystem::path& caminho, Escrever&& escrever) {
-    namespace fs = std::filesystem;
-    const std::string nome = nome_arquivo_utf8(caminho);
-    std::random_device rd;
-    const auto sorteio = (static_cast<unsigned long>(rd()) << 16) ^ static_cast<unsigned long>(rd());
-    const fs::path temporario =
-        caminho.parent_path() / caminho_utf8("." + nome + "." + hex_codigo(sorteio & 0xFFFFFFFFUL, 8) + ".tmp");
-
-    const auto falhar = [&](const std::string& acao, const std::string& causa) {
-        std::error_code ignorado;
-        fs::remove(temporario, ignorado);
-        throw ErroPdf("não foi possível gravar o arquivo " + nome + ": " + causa,
-                      "escrever_arquivo_atomico: " + acao + " \"" + utf8_caminho(temporario) + "\": " + causa);
-    };
-
-    {
-        errno = 0;
-        std::ofstream arquivo(temporario, std::ios::binary | std::ios::trunc);
-        if (!arquivo) {
-            falhar("abrir", errno ? std::generic_category().message(errno) : "falha ao abrir");
-        }
-        try {
-            escrever(arquivo);
-        } catch (...) {
-            arquivo.close();
-            std::error_code ignorado;
-            fs::remove(temporario, ignorado);
-            throw;
-        }
-        arquivo.flush();
-        if (!arquivo) falhar("escrever", errno ? std::generic_category().message(errno) : "falha ao escrever");
-        arquivo.close();
-        if (arquivo.fail()) falhar("fechar", "falha ao fechar");
+// The core writer's failure as the PDF writer's own.
+void gravar_atomico(const std::filesystem::path& caminho, const std::function<void(std::ostream&)>& escrever) {
+    try {
+        arbenta::escrever_arquivo_atomico(caminho, escrever);
+    } catch (const ErroGravacao& e) {
+        throw ErroPdf(e.what(), e.detalhes());
     }
-    std::error_code ec;
-#ifdef _WIN32
-    // Replace the target in one move; fails while another program holds it open.
-    if (!MoveFileExW(temporario.c_str(), caminho.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
-    }
-#else
-    fs::rename(temporario, caminho, ec);
-#endif
-    if (ec) falhar("renomear para \"" + utf8_caminho(caminho) + "\"", ec.message());
 }
 
 }  // namespace

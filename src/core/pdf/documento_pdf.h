@@ -35,7 +35,8 @@ std::string cortar_caracteres(std::string_view texto, std::size_t n);
 std::string_view prefixo_caracteres(std::string_view texto, std::size_t n);
 
 // Writes the bytes to caminho in one step: a temporary file in the same folder, then a rename
-// over the target. On failure (ErroPdf) no temporary file is left and an earlier file is unchanged.
+// over the target (core/arquivo_atomico.h). On failure (ErroPdf) no temporary file is left and an
+// earlier file is unchanged.
 void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes);
 
 enum class Estilo { normal, negrito, italico, negrito_italico };

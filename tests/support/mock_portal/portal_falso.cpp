@@ -57,7 +57,15 @@ ConfigPortal PortalFalso::config() const {
 }
 
 void PortalFalso::definir_pagina(const std::string& caminho, const std::string& titulo, const std::string& corpo) {
-    servidor_.rota("GET", caminho, [titulo, corpo](const RequisicaoHttp&) { return html(titulo, corpo); });
+    definir_html(caminho, pagina(titulo, corpo));
+}
+
+void PortalFalso::definir_html(const std::string& caminho, const std::string& conteudo) {
+    servidor_.rota("GET", caminho, [conteudo](const RequisicaoHttp&) {
+        RespostaHttp r;
+        r.corpo = conteudo;
+        return r;
+    });
 }
 
 void PortalFalso::definir_download(const std::string& caminho, const std::string& nome, const std::string& bytes,

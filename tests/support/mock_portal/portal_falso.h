@@ -64,6 +64,8 @@ public:
 
     // A plain page with this title.
     void definir_pagina(const std::string& caminho, const std::string& titulo, const std::string& corpo = "");
+    // A whole page served exactly as given (fixture pages of the NF-e and CT-e detail pages).
+    void definir_html(const std::string& caminho, const std::string& conteudo);
     // A file sent as a download (Content-Disposition: attachment) in pieces with a pause.
     void definir_download(const std::string& caminho, const std::string& nome, const std::string& bytes, int pedacos,
                           std::chrono::milliseconds pausa);
