@@ -148,7 +148,7 @@ TEST(MigracaoLegado, SimImportaCarregaENaoPerguntaMais) {
     const auto copias = copias_do_legado();
     ASSERT_EQ(copias.size(), 1u);
     const std::string copia = teste::ler_arquivo(copias[0]);
-    EXPECT_EQ(copia.find("s1"), std::string::npos);
+    EXPECT_EQ(copia.find("\"senha\""), std::string::npos);  // a token never holds a double quote
     EXPECT_EQ(fernet::descriptografar(amb.configuracao.chave_loja, copia), original);
 
     reiniciar(amb, true);

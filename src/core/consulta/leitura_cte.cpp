@@ -1,5 +1,6 @@
 #include "core/consulta/leitura_cte.h"
 
+#include "core/consulta/varredura_chaves.h"
 #include "core/html/documento_html.h"
 #include "core/texto.h"
 
@@ -13,39 +14,11 @@ bool digito(char c) { return c >= '0' && c <= '9'; }
 
 bool contem(const std::string& texto, std::string_view trecho) { return texto.find(trecho) != std::string::npos; }
 
-// A letter, a digit (of any script) or "_" ends where `fim` is (the character before it).
-bool palavra_antes(std::string_view s, std::size_t fim) {
-    if (fim == 0) return false;
-    std::size_t comeco = fim - 1;
-    while (comeco > 0 && (static_cast<unsigned char>(s[comeco]) & 0xC0) == 0x80) --comeco;
-    std::size_t i = comeco;
-    char32_t cp = 0;
-    if (!decodificar_utf8(s, i, cp) || i != fim) return false;
-    return cp == '_' || e_letra_ou_numero(cp);
-}
-
-// ... starts at `inicio`.
-bool palavra_depois(std::string_view s, std::size_t inicio) {
-    if (inicio >= s.size()) return false;
-    char32_t cp = 0;
-    if (!decodificar_utf8(s, inicio, cp)) return false;
-    return cp == '_' || e_letra_ou_numero(cp);
-}
-
+// The first run of exactly 44 digits that stands as a word of its own (the key-file rule).
 std::optional<std::string> primeira_chave_isolada(std::string_view texto) {
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        if (!digito(texto[i])) {
-            ++i;
-            continue;
-        }
-        const std::size_t inicio = i;
-        while (i < texto.size() && digito(texto[i])) ++i;
-        if (i - inicio == 44 && !palavra_antes(texto, inicio) && !palavra_depois(texto, i)) {
-            return std::string(texto.substr(inicio, 44));
-        }
-    }
-    return std::nullopt;
+    const auto chaves = chaves_do_texto(texto);
+    if (chaves.empty()) return std::nullopt;
+    return chaves.front();
 }
 
 void ler_rotulos(const html::DocumentoHtml& doc, InfoCte& info) {
