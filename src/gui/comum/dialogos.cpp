@@ -15,6 +15,8 @@ QMessageBox::StandardButton perguntar(QWidget* dono, QMessageBox::Icon icone, co
                                       const QString& texto, QMessageBox::StandardButtons botoes,
                                       QMessageBox::StandardButton padrao) {
     QMessageBox caixa(icone, titulo, texto, botoes, dono);
+    // Texts carry paths, portal and failure texts: shown as they are, never read as markup.
+    caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(padrao);
     const std::pair<QMessageBox::StandardButton, const char*> nomes[] = {
         {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sim"}, {QMessageBox::No, "Não"}};
