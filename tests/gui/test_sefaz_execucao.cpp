@@ -25,14 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool esperar(const std::function<bool()>& condicao, std::chrono::milliseconds limite = 20s) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() > fim) return false;
-        teste::processar_eventos(20);
-    }
-    return true;
-}
+using teste::esperar_com_eventos;
 
 std::vector<fs::path> arquivos_em(const fs::path& pasta) {
     std::vector<fs::path> r;
@@ -60,7 +53,7 @@ protected:
         // Never leave a run behind for the next test.
         if (aba && aba->execucao_em_andamento()) {
             aba->parar_robo();
-            esperar([&] { return !aba->execucao_em_andamento(); }, 10s);
+            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 10s);
         }
     }
 
@@ -97,7 +90,7 @@ TEST_F(SefazExecucao, IniciarTomaOsValoresUmaVezEArquiva) {
         verificado = true;
     };
     aba->btn_run->click();
-    ASSERT_TRUE(esperar([&] { return !aba->execucao_em_andamento(); }, 60s)) << aba->caixa_log->texto().toStdString();
+    ASSERT_TRUE(esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 60s)) << aba->caixa_log->texto().toStdString();
     EXPECT_TRUE(verificado);
     EXPECT_TRUE(aba->btn_run->isEnabled()) << "iniciar volta quando o trabalhador termina";
 
@@ -134,12 +127,12 @@ TEST_F(SefazExecucao, PararDuranteACapturaReabilitaIniciar) {
     portal.configurar(c);
     escolher(0, "01/05/2025", "31/05/2025");
     aba->btn_run->click();
-    ASSERT_TRUE(esperar([&] { return no_log(QStringLiteral("> Aguardando download do CSV...")); }, 40s))
+    ASSERT_TRUE(esperar_com_eventos([&] { return no_log(QStringLiteral("> Aguardando download do CSV...")); }, 40s))
         << aba->caixa_log->texto().toStdString();
     EXPECT_FALSE(aba->btn_run->isEnabled());
 
     aba->btn_stop->click();
-    ASSERT_TRUE(esperar([&] { return aba->btn_run->isEnabled(); }, 30s));
+    ASSERT_TRUE(esperar_com_eventos([&] { return aba->btn_run->isEnabled(); }, 30s));
     EXPECT_TRUE(no_log(QStringLiteral("> 🛑 Solicitando interrupção forçada...")));
     EXPECT_TRUE(no_log(QStringLiteral("> 🛑 Processo interrompido e navegador fechado.")));
     EXPECT_FALSE(no_log(QStringLiteral("> ❌ Falha ao carregar os dados da navegação.")));
@@ -152,7 +145,7 @@ TEST_F(SefazExecucao, PararDuranteACapturaReabilitaIniciar) {
     amb.dialogos.respostas = {false};
     aba->btn_run->click();
     EXPECT_FALSE(aba->btn_run->isEnabled());
-    ASSERT_TRUE(esperar([&] { return aba->btn_run->isEnabled(); }, 40s));
+    ASSERT_TRUE(esperar_com_eventos([&] { return aba->btn_run->isEnabled(); }, 40s));
     EXPECT_EQ(amb.dialogos.vistas.size(), 3u);
     EXPECT_TRUE(no_log(QStringLiteral("> Processo Cancelado pelo Usuário")));
 }
@@ -164,9 +157,9 @@ TEST_F(SefazExecucao, EncerrarOProgramaTerminaAExecucao) {
     portal.configurar(c);
     escolher(0, "01/05/2025", "31/05/2025");
     aba->btn_run->click();
-    ASSERT_TRUE(esperar([&] { return no_log(QStringLiteral("> Aguardando download do CSV...")); }, 40s));
+    ASSERT_TRUE(esperar_com_eventos([&] { return no_log(QStringLiteral("> Aguardando download do CSV...")); }, 40s));
     plataforma::executar_encerramento();
-    EXPECT_TRUE(esperar([&] { return !aba->execucao_em_andamento(); }, 30s));
+    EXPECT_TRUE(esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 30s));
     EXPECT_EQ(amb.dialogos.vistas.size(), 2u);
 }
 
@@ -186,7 +179,7 @@ TEST_F(SefazExecucao, JanelaDestruidaDuranteAExecucaoNaoMostraCaixa) {
     ASSERT_TRUE(teste::esperar_ate([&] { return portal.servidor().recebeu(teste::CAMINHO_LOGIN_NFE); }));
     aba = nullptr;
     amb.app.reset();
-    EXPECT_TRUE(esperar([&] { return !navegador_vivo(); }, 20s)) << "o navegador da execução terminou";
+    EXPECT_TRUE(esperar_com_eventos([&] { return !navegador_vivo(); }, 20s)) << "o navegador da execução terminou";
     teste::processar_eventos(300);
     EXPECT_TRUE(amb.dialogos.vistas.empty());
     EXPECT_TRUE(portal.logins().empty());

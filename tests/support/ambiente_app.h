@@ -14,6 +14,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace arbenta::teste {
@@ -72,6 +74,17 @@ inline void processar_eventos(int ms = 50) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the UI thread until the condition holds; false when the time is up first.
+inline bool esperar_com_eventos(const std::function<bool()>& condicao,
+                                std::chrono::milliseconds limite = std::chrono::seconds(20)) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() > fim) return false;
+        processar_eventos(20);
+    }
+    return true;
 }
 
 }  // namespace arbenta::teste

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace arbenta::teste {
@@ -19,7 +20,13 @@ struct CaixaVista {
     QString tipo;  // "informacao", "aviso", "erro", "sim_nao", "ok_cancelar", "sim_nao_cancelar"
     QString titulo;
     QString texto;
+    bool operator==(const CaixaVista&) const = default;
 };
+
+// How a failed comparison shows a box.
+inline void PrintTo(const CaixaVista& v, std::ostream* os) {
+    *os << v.tipo.toStdString() << " \"" << v.titulo.toStdString() << "\": \"" << v.texto.toStdString() << "\"";
+}
 
 class DialogosFalsos : public gui::Dialogos {
 public:

@@ -15,7 +15,7 @@ QMessageBox::StandardButton perguntar(QWidget* dono, QMessageBox::Icon icone, co
                                       const QString& texto, QMessageBox::StandardButtons botoes,
                                       QMessageBox::StandardButton padrao) {
     QMessageBox caixa(icone, titulo, texto, botoes, dono);
-    // Texts may carry what a portal or a file held: shown as they are, never as markup.
+    // Texts carry paths, portal and failure texts: shown as they are, never read as markup.
     caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(padrao);
     const std::pair<QMessageBox::StandardButton, const char*> nomes[] = {

@@ -1,10 +1,10 @@
 #include "gui/comum/janela_progresso.h"
 
+#include "gui/comum/janela_modal.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace arbenta::gui {
@@ -30,11 +30,7 @@ JanelaProgresso::JanelaProgresso(QWidget* dono, const QString& titulo, const QSt
     lbl_cabecalho->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbl_cabecalho);
 
-    barra = new QProgressBar(this);
-    barra->setObjectName(QStringLiteral("barra_progresso"));
-    barra->setFixedWidth(400);
-    barra->setRange(0, 0);  // indeterminate, started
-    barra->setTextVisible(false);
+    barra = criar_barra_indeterminada(QStringLiteral("barra_progresso"), 400, this);
     layout->addWidget(barra, 0, Qt::AlignHCenter);
 
     lbl_status = new QLabel(status, this);
@@ -45,10 +41,7 @@ JanelaProgresso::JanelaProgresso(QWidget* dono, const QString& titulo, const QSt
     layout->addWidget(lbl_status, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
-        const QSize t = tela->size();
-        move(t.width() / 2 - largura / 2, t.height() / 2 - altura / 2);
-    }
+    posicionar_no_centro_da_tela(this, largura, altura);
 }
 
 void JanelaProgresso::abrir() {

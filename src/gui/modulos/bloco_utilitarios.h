@@ -2,7 +2,14 @@
 // The "Utilitários" tab: portal services, folder shortcuts, quick links.
 #include "gui/modulos/bloco_com_seletor.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace arbenta::gui {
 
@@ -14,14 +21,40 @@ public:
     // Picks a copy of the record (label, credentials, log line).
     void selecionar(const Empresa& empresa) { seletor->selecionar(empresa); }
 
+    // A service button (servico: its text). A service that needs a company refuses to start
+    // while util_cnpj, util_ie and util_user are all empty (the "Atenção" box).
+    void run_auto(const std::string& servico);
+    // A quick link (servico: its text): starts with no test.
+    void run_link(const std::string& servico);
+    // Starts the worker of one service, on the UI thread at the click (the company values are
+    // read from the holders then). Empty: the click starts nothing.
+    std::function<void(const std::string& servico)> iniciar_servico;
+
+    // The folder shortcuts: the folder in the file manager, or the "Info" box when it is missing.
+    void abrir_emitente();
+    void abrir_destinatario();
+    void abrir_certidao();
+    void abrir_daes();
+
     // The picked company's values for the services (shown in no widget).
     std::string util_cnpj;
     std::string util_ie;
     std::string util_user;
     std::string util_pass;
 
+    QScrollArea* scroll_opcoes = nullptr;
+    // In the order of their grids, row by row.
+    std::vector<QPushButton*> botoes_servicos;
+    std::vector<QPushButton*> botoes_pastas;
+    std::vector<QPushButton*> botoes_links;  // the blank ninth cell last
+    QPushButton* btn_clear = nullptr;
+
 private:
     void setup_ui();
+    void criar_servicos(QWidget* pai, QVBoxLayout* destino);
+    void criar_pastas(QWidget* pai, QVBoxLayout* destino);
+    void criar_links(QWidget* pai, QVBoxLayout* destino);
+    void abrir_pasta(const std::filesystem::path& pasta);
 };
 
 }  // namespace arbenta::gui
