@@ -15,6 +15,8 @@ QMessageBox::StandardButton perguntar(QWidget* dono, QMessageBox::Icon icone, co
                                       const QString& texto, QMessageBox::StandardButtons botoes,
                                       QMessageBox::StandardButton padrao) {
     QMessageBox caixa(icone, titulo, texto, botoes, dono);
+    // Texts from outside (the portal's words, file names) are shown as they are, never as markup.
+    caixa.setTextFormat(Qt::PlainText);
     caixa.setDefaultButton(padrao);
     const std::pair<QMessageBox::StandardButton, const char*> nomes[] = {
         {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sim"}, {QMessageBox::No, "Não"}};
