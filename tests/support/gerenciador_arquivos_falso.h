@@ -10,13 +10,14 @@ class GerenciadorArquivosFalso : public plataforma::GerenciadorArquivos {
 public:
     std::vector<std::filesystem::path> pastas_abertas;
     std::vector<std::filesystem::path> arquivos_mostrados;
+    bool falhar = false;  // every call then fails, as a file manager that cannot be started
     bool abrir_pasta(const std::filesystem::path& pasta) override {
         pastas_abertas.push_back(pasta);
-        return true;
+        return !falhar;
     }
     bool mostrar_arquivo(const std::filesystem::path& arquivo) override {
         arquivos_mostrados.push_back(arquivo);
-        return true;
+        return !falhar;
     }
 };
 
