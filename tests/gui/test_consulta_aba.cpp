@@ -4,6 +4,7 @@
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "gui/comum/dialogos.h"
+#include "gui/comum/tema.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -426,5 +429,42 @@ TEST(DialogosQt, TextoDasCaixasSemMarcacao) {
     for (const auto& [formato, texto] : vistos) {
         EXPECT_EQ(formato, Qt::PlainText);
         EXPECT_EQ(texto, html);
+    }
+}
+
+// Both tabs drawn as the user sees them, with a batch in every status and a result and link line
+// logged. With ARBENTA_CAPTURAS set to a folder (a run of this test alone, under a display), the
+// program's theme is applied and the window of each tab is saved there as a PNG.
+TEST_F(ConsultaAba, CapturaDasAbasComLote) {
+    const char* pasta = std::getenv("ARBENTA_CAPTURAS");
+    if (pasta) gui::aplicar_tema_escuro(*qApp);
+    app->resize(1150, 850);
+    app->show();
+    const fs::path txt = amb.pasta.caminho() / "MDF-e_12345678000190_07-2024.txt";
+    teste::escrever_arquivo(txt, "t");
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        app->tabview()->setCurrentWidget(a.parent);
+        escolher(a, 0);
+        teste::importar_chaves(amb, a, teste::chaves_sp(6));
+        const std::string com(c.perfil->status_com), sem(c.perfil->status_sem);
+        a.atualizar_item_lote(0, com, "1 encontrado");
+        a.atualizar_item_lote(1, sem, "nada");
+        a.atualizar_item_lote(2, "ERRO", "Tempo esgotado.");
+        a.atualizar_item_lote(3, "CONSULTANDO");
+        a.ent_chave->setText(QString::fromStdString(consulta::teste::chave("352407", 7)));
+        a.exibir_resultado(c.mdfe() ? "=== MDF-e(s) ENCONTRADO(S) ===\nCHAVE: 35240712345678000190550010000000071000000019\n"
+                                      "==================================================\n\n📌 EVENTO....: MDF-e Autorizado com CT-e"
+                                    : "=== CT-e AUTORIZADO ENCONTRADO ===\n\n🏷️ CT-e: 000012345\n📄 Protocolo: 135240000012345");
+        a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+        teste::processar_eventos(50);
+        const QImage imagem = app->grab().toImage();
+        EXPECT_EQ(imagem.size(), app->size());
+        if (pasta) {
+            const QString nome = QString::fromUtf8(pasta) + QStringLiteral("/aba_") + QString::fromUtf8(c.mdfe() ? "mdfe" : "cte") +
+                                 QStringLiteral(".png");
+            EXPECT_TRUE(imagem.save(nome)) << nome.toStdString();
+        }
     }
 }

@@ -3,7 +3,7 @@
 // values at the click, makes one worker per run through its factory and calls logic() or
 // logic_lote() on a background thread; the worker sees its tab only through AbaConsulta.
 //
-//   // at the click, on the UI thread (the tab's run flag already raised)
+//   // at the click, on the UI thread
 //   auto trabalhador = fabrica(aba, robo_rodando);
 //   // on the run's thread
 //   trabalhador->logic(valores);        // "🔍 BUSCAR INDIVIDUAL": valores.chaves holds the key
@@ -124,8 +124,9 @@ public:
 };
 
 // What the tab calls at the click to get the run's worker: its view of the tab (valid until the
-// worker is destroyed) and the run flag `robo_rodando`, already raised; the stop button and the
-// end of the run clear it, and the worker tests it between its steps and in its polling loops.
+// worker is destroyed) and the run flag `robo_rodando`, raised as the run begins (before logic()
+// is called); the stop button and the end of the run clear it, and the worker tests it between
+// its steps and in its polling loops.
 // Returns nothing when no worker can be made: nothing starts.
 using FabricaTrabalhadorConsulta =
     std::function<std::unique_ptr<TrabalhadorConsulta>(AbaConsulta& aba, std::shared_ptr<std::atomic<bool>> robo_rodando)>;

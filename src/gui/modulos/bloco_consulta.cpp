@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -181,6 +182,11 @@ void BlocoConsulta::criar_caixa_lote() {
                                        perfil_.cor_exportar_pdf, 30);
     btn_limpar = adicionar_botao(linha, caixa, QStringLiteral("btn_limpar"), QStringLiteral("🧹 Limpar Lote"),
                                  {COR_LIMPAR, ""}, 30);
+    linha->setSpacing(4);
+    for (QPushButton* b : {btn_importar, btn_exportar, btn_exportar_pdf, btn_limpar}) {
+        definir_fonte(b, 12, false);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding: 0px; }"));
+    }
     layout->addLayout(linha);
     QObject::connect(btn_importar, &QPushButton::clicked, btn_importar, [this] { importar_arquivo_chaves(); });
     QObject::connect(btn_exportar, &QPushButton::clicked, btn_exportar, [this] { exportar_resultado_lote(); });
@@ -196,13 +202,17 @@ void BlocoConsulta::criar_caixa_lote() {
 
     txt_lote = criar_caixa_somente_leitura(QStringLiteral("txt_lote"), 11, caixa);
     txt_lote->setFixedHeight(85);
+    // One entry per line, the whole key in view at the window's normal width.
     txt_lote->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txt_lote->setStyleSheet(QStringLiteral("QPlainTextEdit { padding: 0px; }"));
+    txt_lote->document()->setDocumentMargin(2);
     layout->addWidget(txt_lote);
     cartoes.direito.layout->addWidget(caixa);
 }
 
 void BlocoConsulta::criar_botoes_execucao() {
     auto* linha = new QHBoxLayout();
+    linha->setSpacing(4);
     QWidget* cartao = cartoes.direito.frame;
     btn_buscar = adicionar_botao(linha, cartao, QStringLiteral("btn_buscar"), QStringLiteral("🔍 BUSCAR INDIVIDUAL"),
                                  perfil_.cor_buscar, 36);
@@ -211,7 +221,14 @@ void BlocoConsulta::criar_botoes_execucao() {
     btn_parar = adicionar_botao(linha, cartao, QStringLiteral("btn_parar"), QStringLiteral("🛑 PARAR"), {COR_PARAR, ""}, 36);
     btn_limpar_log = adicionar_botao(linha, cartao, QStringLiteral("btn_limpar_log"), QStringLiteral("🧹 LIMPAR"),
                                      {COR_LIMPAR, ""}, 36);
-    for (QPushButton* b : {btn_buscar, btn_lote, btn_parar, btn_limpar_log}) definir_fonte(b, 11, true);
+    for (QPushButton* b : {btn_buscar, btn_lote, btn_parar, btn_limpar_log}) {
+        definir_fonte(b, 11, true);
+        // Four bold labels in half the window: no room to spare at the sides.
+        QFont fonte = b->font();
+        fonte.setStretch(QFont::SemiCondensed);
+        b->setFont(fonte);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton { padding: 0px; }"));
+    }
     QObject::connect(btn_buscar, &QPushButton::clicked, btn_buscar, [this] { run_thread(); });
     QObject::connect(btn_lote, &QPushButton::clicked, btn_lote, [this] { run_lote_thread(); });
     QObject::connect(btn_parar, &QPushButton::clicked, btn_parar, [this] { parar_robo(); });
