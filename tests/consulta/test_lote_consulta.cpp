@@ -147,3 +147,31 @@ TEST(LoteConsulta, InicioReinicioELimpeza) {
         EXPECT_EQ(lote.verificar_inicio_lote(), InicioLote::LoteVazio);
     }
 }
+
+// The end of a run: only the entries still being consulted become "ERRO" with the reason and no
+// events; a batch start then consults them again.
+TEST(LoteConsulta, EncerrarConsultasMarcaSoAsEmAndamento) {
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        LoteConsulta lote = lote_com(4, *perfil);
+        const std::string com(perfil->status_com);
+        lote.atualizar_item_lote(0, com, "achou", perfil->perfil == Perfil::Mdfe
+                                                       ? Eventos{std::vector<EventoMdfe>{{"e", "p", "d"}}}
+                                                       : Eventos{std::vector<EventoCte>{montar_evento_cte("p", {})}});
+        lote.atualizar_item_lote(1, "CONSULTANDO", "Consultando chave fora da Bahia...", lote.chaves_lote()[0].eventos);
+        lote.atualizar_item_lote(3, "CONSULTANDO");
+        lote.atualizar_item_lote(0, com, "achou");
+        EXPECT_EQ(lote.encerrar_consultas("parou"), 2u);
+        const auto& k = lote.chaves_lote();
+        EXPECT_EQ(k[0].status, com);
+        EXPECT_EQ(quantidade_eventos(k[0].eventos), 1u);
+        EXPECT_EQ(k[2].status, "PENDENTE");
+        for (std::size_t i : {1u, 3u}) {
+            EXPECT_EQ(k[i].status, "ERRO");
+            EXPECT_EQ(k[i].mensagem, "parou");
+            EXPECT_EQ(quantidade_eventos(k[i].eventos), 0u);
+        }
+        EXPECT_EQ(lote.encerrar_consultas("de novo"), 0u);
+        EXPECT_EQ(lote.texto_resumo().substr(lote.texto_resumo().rfind('|')), "| Erros: 2");
+    }
+}

@@ -34,6 +34,7 @@ public:
     std::deque<QString> arquivos;               // for abrir_arquivo / salvar_arquivo / escolher_pasta
     std::vector<CaixaVista> vistas;
     std::vector<CaixaVista> escolhas;  // file dialogs shown: tipo, titulo, pasta inicial or suggestion
+    std::vector<QString> filtros;      // the filter of each file dialog, in the order shown
     // Called for every box before it returns (e.g. to check the state while a box is open).
     std::function<void(const CaixaVista&)> ao_mostrar;
 
@@ -52,10 +53,12 @@ public:
         registrar("sim_nao_cancelar", t, m);
         return proxima();
     }
-    QString abrir_arquivo(QWidget*, const QString& t, const QString& pasta, const QString&) override {
+    QString abrir_arquivo(QWidget*, const QString& t, const QString& pasta, const QString& filtro) override {
+        filtros.push_back(filtro);
         return escolher("abrir_arquivo", t, pasta);
     }
-    QString salvar_arquivo(QWidget*, const QString& t, const QString& sugerido, const QString&) override {
+    QString salvar_arquivo(QWidget*, const QString& t, const QString& sugerido, const QString& filtro) override {
+        filtros.push_back(filtro);
         return escolher("salvar_arquivo", t, sugerido);
     }
     QString escolher_pasta(QWidget*, const QString& t, const QString& pasta) override {

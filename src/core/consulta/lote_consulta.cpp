@@ -71,6 +71,18 @@ void LoteConsulta::reiniciar() {
     }
 }
 
+std::size_t LoteConsulta::encerrar_consultas(std::string_view mensagem) {
+    std::size_t n = 0;
+    for (ItemLote& item : chaves_lote_) {
+        if (item.status != STATUS_CONSULTANDO) continue;
+        item.status = std::string(STATUS_ERRO);
+        item.mensagem = std::string(mensagem);
+        item.eventos = eventos_vazios(*perfil_);
+        ++n;
+    }
+    return n;
+}
+
 InicioLote LoteConsulta::verificar_inicio_lote() const {
     if (chaves_lote_.empty()) return InicioLote::LoteVazio;
     const bool algum = std::any_of(chaves_lote_.begin(), chaves_lote_.end(), aguarda_consulta);

@@ -20,6 +20,9 @@ inline constexpr std::size_t LIMITE_LINHAS_LISTA = 300;
 inline constexpr std::string_view LISTA_VAZIA = "Nenhuma chave importada.";
 inline constexpr std::string_view LOG_LOTE_LIMPO = "🧹 Lote limpo.";
 inline constexpr std::string_view TITULO_AVISO = "Aviso";
+// The reason an entry left "CONSULTANDO" by a run that ended gets with its "ERRO".
+inline constexpr std::string_view MENSAGEM_INTERROMPIDA_USUARIO = "Consulta interrompida pelo usuário.";
+inline constexpr std::string_view MENSAGEM_INTERROMPIDA_FALHA = "Consulta interrompida: a execução terminou antes do resultado.";
 
 // What a press of "▶️ INICIAR LOTE" leads to, once a company is picked.
 enum class InicioLote {
@@ -57,6 +60,10 @@ public:
     // Every entry back to "PENDENTE" with no message and no events.
     void reiniciar();
     void limpar() { chaves_lote_.clear(); }
+
+    // At the end of a run: every entry still "CONSULTANDO" becomes "ERRO" with the message and no
+    // events, so that the next batch start consults it again. The number of entries changed.
+    std::size_t encerrar_consultas(std::string_view mensagem);
 
     // The check of a batch start (after the company check, which is the tab's).
     InicioLote verificar_inicio_lote() const;

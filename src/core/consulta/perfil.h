@@ -13,8 +13,25 @@ namespace arbenta::consulta {
 
 enum class Perfil { Mdfe, Cte };
 
+// A button's colour and its colour under the mouse (empty: a darker shade of the colour).
+struct CorBotao {
+    std::string_view cor;
+    std::string_view hover;
+};
+
 struct PerfilConsulta {
     Perfil perfil;
+
+    // The tab's widgets. The colours are those of the buttons that differ between the tabs.
+    std::string_view titulo_log;
+    std::string_view rotulo_extracao;  // the fifth option
+    bool linhas_link;                  // a saved report's line is followed by a clickable line
+    std::string_view cor_marcacao;     // the option check boxes; empty: the toolkit's accent
+    std::string_view cor_separador;    // the line between the options and the picker
+    CorBotao cor_importar;
+    CorBotao cor_exportar;
+    CorBotao cor_exportar_pdf;
+    CorBotao cor_buscar;
 
     // Access keys.
     std::string_view erro_chave_competencia;  // the key is not 44 digits
@@ -60,6 +77,16 @@ struct PerfilConsulta {
 
 inline constexpr PerfilConsulta PERFIL_MDFE{
     .perfil = Perfil::Mdfe,
+
+    .titulo_log = "📝 Log Consulta MDF-e:",
+    .rotulo_extracao = "🌑 Extração MDF-e minimizada",
+    .linhas_link = true,
+    .cor_marcacao = "",
+    .cor_separador = "gray",
+    .cor_importar = {"#8e44ad", ""},
+    .cor_exportar = {"#16a085", ""},
+    .cor_exportar_pdf = {"#e74c3c", ""},
+    .cor_buscar = {"#3498db", ""},
 
     .erro_chave_competencia = "Chave inválida para extrair competência: {chave}",
     .rejeita_mes_invalido = true,
@@ -123,6 +150,16 @@ inline constexpr PerfilConsulta PERFIL_MDFE{
 
 inline constexpr PerfilConsulta PERFIL_CTE{
     .perfil = Perfil::Cte,
+
+    .titulo_log = "📝 Log Consulta CT-e:",
+    .rotulo_extracao = "🌑 Extração CT-e minimizada",
+    .linhas_link = false,
+    .cor_marcacao = "#3498db",
+    .cor_separador = "#34495e",
+    .cor_importar = {"#34495e", "#2c3e50"},
+    .cor_exportar = {"#34495e", "#2c3e50"},
+    .cor_exportar_pdf = {"#27ae60", "#2ecc71"},
+    .cor_buscar = {"#2c3e50", "#34495e"},
 
     .erro_chave_competencia = "Chave inválida: {chave}",
     .rejeita_mes_invalido = false,

@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QString>
+
 #include <functional>
+#include <map>
 #include <string>
 
 class QLabel;
@@ -36,8 +39,16 @@ public:
     // Appends one line (prefix + message) at the end of the box and scrolls to it. From another
     // thread it works as registrador() does (a worker keeps the registrador, which outlives the box).
     void log_msg(const std::string& mensagem);
-    // Empties the box (UI thread).
+    // Empties the box (UI thread); nothing of it stays clickable.
     void limpar_log();
+
+    // A line as it is, without the prefix, at the end of the box (UI thread).
+    void escrever_linha(const QString& linha);
+    // A line that the program makes clickable, at the end of the box (UI thread): the text in the
+    // link style (light blue, underlined), a hand pointer over it, and a click on it calls
+    // ao_clicar. Only the lines written here are clickable; what the box shows otherwise, typed
+    // or logged, is plain text.
+    void escrever_link(const QString& linha, std::function<void()> ao_clicar);
 
     // What workers log through (InteracaoAba): callable from any thread, returns at once; the
     // line, stamped with the time of the call, is written on the UI thread, and dropped once this
@@ -50,11 +61,19 @@ public:
     QLabel* titulo = nullptr;
     QPlainTextEdit* log = nullptr;
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void acrescentar(const QString& linha);
+    // The action of the link line under a point of the box, if any.
+    const std::function<void()>* link_em(const QPoint& ponto) const;
 
     PrefixoLog prefixo_;
     PonteAba ponte_;
+    // The link lines' actions, by the id their text carries as its anchor.
+    std::map<QString, std::function<void()>> links_;
+    int proximo_link_ = 0;
 };
 
 }  // namespace arbenta::gui

@@ -10,9 +10,10 @@ namespace arbenta::gui {
 BlocoComSeletor::BlocoComSeletor(QWidget* parent_, ArbentaApp* app_) : BlocoAba(parent_, app_) {}
 
 void BlocoComSeletor::montar_com_seletor(const DefinicaoAbaTrabalho& definicao, AbaSeletor aba,
-                                         DestinoCredenciais destino) {
+                                         DestinoCredenciais destino, const std::function<void()>& antes_do_seletor) {
     cartoes = montar_aba_trabalho(parent, definicao);
     caixa_log = cartoes.caixa_log;
+    if (antes_do_seletor) antes_do_seletor();
     seletor = adicionar_seletor(cartoes.esquerdo, app->lista_empresas(), aba, caixa_log);
     seletor->copiar_credenciais = [this, destino](const Empresa& empresa) {
         if (destino.cnpj) *destino.cnpj = campo(empresa, "cnpj");

@@ -8,6 +8,7 @@
 #include "gui/comum/seletor_empresas.h"
 #include "gui/modulos/bloco_aba.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,9 @@ protected:
     // Builds the layout into the tab's frame and the picker of `aba` into the left card; a pick
     // copies the record into `destino`. The tabs whose picker is filled while they are built
     // (MDF-e, CT-e, utilities) get their list here; the others at the end of start-up.
-    void montar_com_seletor(const DefinicaoAbaTrabalho& definicao, AbaSeletor aba, DestinoCredenciais destino);
+    // antes_do_seletor, when given, adds the tab's widgets to the left card above the picker.
+    void montar_com_seletor(const DefinicaoAbaTrabalho& definicao, AbaSeletor aba, DestinoCredenciais destino,
+                            const std::function<void()>& antes_do_seletor = {});
     // Adds the credentials box to the right card; from then on a pick also shows the copied
     // login and password there.
     void adicionar_credenciais(int altura_campos = 0);

@@ -1,0 +1,132 @@
+#pragma once
+// The "MDF-e" and "CT-e" tabs are twins: this one class builds and runs both, driven by the tab's
+// profile (consulta::PerfilConsulta). Its options, the single key, the batch imported from a file
+// with its summary line and list, the run buttons, the result box and the log; the start and the
+// stop of the run's worker (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the
+// click) and the end of every run.
+#include "core/consulta/aba_consulta.h"
+#include "core/consulta/lote_consulta.h"
+#include "core/consulta/perfil.h"
+#include "gui/comum/execucao_aba.h"
+#include "gui/modulos/bloco_com_seletor.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace arbenta::gui {
+
+class BlocoConsulta : public BlocoComSeletor {
+public:
+    ~BlocoConsulta() override;
+
+    const consulta::PerfilConsulta& perfil() const { return perfil_; }
+
+    // ---- UI thread only -------------------------------------------------------------------
+
+    // Replaces the whole result box with the text, as plain text; the empty text empties it.
+    void exibir_resultado(const std::string& texto);
+    // The log line "> " + msg; where the profile has link lines, under it the clickable line
+    // "   📂 Clique aqui para abrir a pasta: " + the path when the file exists now, else
+    // "   ⚠️ Arquivo não encontrado ou caminho inválido". Each clickable line opens its own file.
+    void log_msg_link(const std::string& msg, const std::filesystem::path& caminho);
+    // The file manager on the file's folder with the file selected; the "Aviso" box when the file
+    // is gone, the "Erro" box when the file manager cannot be opened.
+    void abrir_pasta_arquivo(const std::filesystem::path& caminho);
+    // Empties the log (its link lines with it) and the result box.
+    void limpar_log() override;
+
+    // The batch (chaves_lote) and its display.
+    const consulta::LoteConsulta& lote() const { return lote_; }
+    void atualizar_resumo_lote();
+    void atualizar_lista_lote();
+    // Sets one entry and refreshes the summary line and the list; false (nothing refreshed) for a
+    // position outside the batch.
+    bool atualizar_item_lote(std::ptrdiff_t indice, std::string status, std::string mensagem = {},
+                             std::optional<consulta::Eventos> eventos = std::nullopt);
+
+    // The buttons' actions.
+    void importar_arquivo_chaves();  // "📥 Importar Arquivo"
+    void exportar_resultado_lote();  // "📤 Gerar TXT"
+    void exportar_resultado_pdf();   // "📄 Gerar PDF"
+    void limpar_lote();              // "🧹 Limpar Lote"
+    void run_thread();               // "🔍 BUSCAR INDIVIDUAL": starts the worker's logic()
+    void run_lote_thread();          // "▶️ INICIAR LOTE": starts the worker's logic_lote()
+    void parar_robo();               // "🛑 PARAR": never blocks
+
+    // The six options as the check boxes stand.
+    consulta::OpcoesConsulta opcoes() const;
+    // The key field's text (chave_nfe), as typed.
+    std::string chave_nfe() const;
+    // From a start that passed its checks until the worker has ended and the tab was told.
+    bool execucao_em_andamento() const { return execucao_.em_andamento(); }
+    // The run flag (robo_rodando): raised as a run begins, cleared by the stop and the run's end.
+    bool robo_rodando() const { return execucao_.robo_rodando()->load(); }
+
+    // Makes the worker of each run; when unset, or when it makes none, a start that passed its
+    // checks starts nothing.
+    consulta::FabricaTrabalhadorConsulta fabrica_trabalhador;
+    // The pause between the worker's return and the end of its run (tests shorten it).
+    std::chrono::milliseconds pausa_fim{2000};
+
+    // The picked company's login and password, shown read-only in the credentials box.
+    std::string sefaz_user;
+    std::string sefaz_pass;
+
+    QCheckBox* chk_headless_login = nullptr;
+    QCheckBox* chk_headless_consulta = nullptr;
+    QCheckBox* chk_headless_detalhada = nullptr;
+    QCheckBox* chk_headless_relogin = nullptr;
+    QCheckBox* chk_headless_extracao = nullptr;
+    QCheckBox* chk_gerar_pdf = nullptr;
+    QLineEdit* ent_user = nullptr;
+    QLineEdit* ent_pass = nullptr;
+    QLineEdit* ent_chave = nullptr;
+    QPushButton* btn_importar = nullptr;
+    QPushButton* btn_exportar = nullptr;
+    QPushButton* btn_exportar_pdf = nullptr;
+    QPushButton* btn_limpar = nullptr;
+    QLabel* lbl_resumo = nullptr;
+    QPlainTextEdit* txt_lote = nullptr;
+    QPushButton* btn_buscar = nullptr;
+    QPushButton* btn_lote = nullptr;
+    QPushButton* btn_parar = nullptr;
+    QPushButton* btn_limpar_log = nullptr;
+    QPlainTextEdit* texto_resultado = nullptr;
+
+    struct Execucao;  // one run: its view of the tab and its worker
+
+protected:
+    BlocoConsulta(QWidget* parent, ArbentaApp* app, const consulta::PerfilConsulta& perfil, AbaSeletor aba);
+
+private:
+    void setup_ui(AbaSeletor aba);
+    void criar_opcoes();
+    void criar_chave();
+    void criar_caixa_lote();
+    void criar_botoes_execucao();
+    void criar_resultado();
+    void aviso(std::string_view texto);
+    // Begins a run with the values taken at the click: flag raised, start buttons disabled, the
+    // worker on its thread.
+    void iniciar_execucao(bool em_lote, consulta::ValoresConsulta valores);
+    // The run is over (UI thread): entries left "CONSULTANDO" become "ERRO", the start buttons
+    // come back.
+    void terminar_execucao();
+
+    const consulta::PerfilConsulta& perfil_;
+    consulta::LoteConsulta lote_;
+    ExecucaoAba execucao_{ponte()};
+    std::shared_ptr<Execucao> atual_;  // the run in progress, if any
+    bool parada_pedida_ = false;       // the stop button was pressed during the current run
+};
+
+}  // namespace arbenta::gui

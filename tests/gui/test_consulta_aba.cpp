@@ -1,0 +1,470 @@
+// The MDF-e and CT-e tabs as the main window builds them: what they show at start, the refusals
+// of their buttons, the import through the file dialog, the clickable report lines of the MDF-e
+// log, and the real message boxes showing plain text.
+#include "consulta_teste.h"
+#include "core/caminhos.h"
+#include "gui/comum/dialogos.h"
+#include "gui/comum/tema.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+using namespace arbenta;
+using namespace std::chrono_literals;
+using teste::AmbienteApp;
+using teste::linhas_log;
+namespace fs = std::filesystem;
+
+namespace {
+
+ListaEmpresas empresas() {
+    return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
+            nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")};
+}
+
+QString q(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
+
+// The centre of a line of the log box, once the box shows it.
+QPoint ponto_da_linha(gui::CaixaLog& caixa, int linha) {
+    QTextCursor c(caixa.log->document()->findBlockByNumber(linha));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 12);
+    caixa.log->setTextCursor(c);
+    caixa.log->ensureCursorVisible();
+    return caixa.log->cursorRect(c).center();
+}
+
+void clicar_linha(gui::CaixaLog& caixa, int linha) {
+    QTest::mouseClick(caixa.log->viewport(), Qt::LeftButton, {}, ponto_da_linha(caixa, linha));
+}
+
+// Every anchor of a text box's document.
+QStringList ancoras(const QTextDocument& doc) {
+    QStringList r;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isAnchor()) r << f.anchorHref();
+        }
+    }
+    return r;
+}
+
+class ConsultaAba : public ::testing::Test {
+protected:
+    void SetUp() override {
+        amb.gravar_loja(empresas());
+        app = &amb.iniciar();
+    }
+    gui::BlocoConsulta& aba(const teste::AbaConsultaTeste& c) { return *c.obter(*app); }
+    void escolher(gui::BlocoConsulta& a, int i) { a.seletor->botoes()[static_cast<size_t>(i)]->click(); }
+
+    AmbienteApp amb;
+    gui::ArbentaApp* app = nullptr;
+};
+
+}  // namespace
+
+// Both tabs at start: six zeros, no batch, empty key and result, the options at their defaults,
+// the texts and the buttons of each profile; only the program writes the two read-only boxes.
+TEST_F(ConsultaAba, EstadoInicialDasDuasAbas) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        EXPECT_EQ(a.lbl_resumo->text(), c.mdfe() ? QStringLiteral("Total: 0 | Pendentes: 0 | Consultando: 0 | Com MDF-e: 0 | Sem MDF-e: 0 | Erros: 0")
+                                                 : QStringLiteral("Total: 0 | Pendentes: 0 | Consultando: 0 | Com CT-e: 0 | Sem CT-e: 0 | Erros: 0"));
+        EXPECT_EQ(a.txt_lote->toPlainText(), QStringLiteral("Nenhuma chave importada."));
+        EXPECT_TRUE(a.ent_chave->text().isEmpty());
+        EXPECT_EQ(a.ent_chave->placeholderText(), QStringLiteral("Digite ou cole a chave de 44 dígitos"));
+        EXPECT_TRUE(a.texto_resultado->toPlainText().isEmpty());
+        EXPECT_EQ(a.opcoes(), consulta::OpcoesConsulta{});
+        const consulta::OpcoesConsulta o = a.opcoes();
+        EXPECT_FALSE(o.headless_login);
+        EXPECT_FALSE(o.headless_consulta);
+        EXPECT_TRUE(o.headless_detalhada && o.headless_relogin && o.headless_extracao && o.gerar_pdf);
+
+        QStringList opcoes;
+        for (QCheckBox* k : {a.chk_headless_login, a.chk_headless_consulta, a.chk_headless_detalhada, a.chk_headless_relogin,
+                             a.chk_headless_extracao, a.chk_gerar_pdf})
+            opcoes << k->text();
+        EXPECT_EQ(opcoes, (QStringList{QStringLiteral("🌑 Login minimizado"), QStringLiteral("🌑 Consulta minimizada — ignorado por CAPTCHA"),
+                                       QStringLiteral("🌑 NF-e Detalhada minimizada"), QStringLiteral("🌑 Relogin minimizado"),
+                                       c.mdfe() ? QStringLiteral("🌑 Extração MDF-e minimizada") : QStringLiteral("🌑 Extração CT-e minimizada"),
+                                       QStringLiteral("📄 Gerar Relatório PDF")}));
+        EXPECT_EQ(a.caixa_log->titulo->text(), c.mdfe() ? QStringLiteral("📝 Log Consulta MDF-e:") : QStringLiteral("📝 Log Consulta CT-e:"));
+        EXPECT_EQ(a.cartoes.esquerdo.titulo->text(), QStringLiteral("1. Selecione a Empresa para Login:"));
+        EXPECT_EQ(a.cartoes.direito.titulo->text(), QStringLiteral("2. Parâmetros da Consulta:"));
+        EXPECT_EQ(a.seletor->botoes().size(), 2u);
+
+        struct Botao {
+            QPushButton* b;
+            const char* texto;
+            std::string_view cor;
+        };
+        const std::vector<Botao> botoes = {
+            {a.btn_importar, "📥 Importar Arquivo", c.perfil->cor_importar.cor},
+            {a.btn_exportar, "📤 Gerar TXT", c.perfil->cor_exportar.cor},
+            {a.btn_exportar_pdf, "📄 Gerar PDF", c.perfil->cor_exportar_pdf.cor},
+            {a.btn_limpar, "🧹 Limpar Lote", "#7f8c8d"},
+            {a.btn_buscar, "🔍 BUSCAR INDIVIDUAL", c.perfil->cor_buscar.cor},
+            {a.btn_lote, "▶️ INICIAR LOTE", "#27ae60"},
+            {a.btn_parar, "🛑 PARAR", "#e74c3c"},
+            {a.btn_limpar_log, "🧹 LIMPAR", "#7f8c8d"},
+        };
+        for (const auto& b : botoes) {
+            EXPECT_EQ(b.b->text(), QString::fromUtf8(b.texto));
+            EXPECT_TRUE(b.b->isEnabled());
+            EXPECT_TRUE(b.b->styleSheet().contains(q(b.cor))) << b.texto;
+        }
+        if (!c.mdfe()) {
+            EXPECT_TRUE(a.btn_exportar_pdf->styleSheet().contains(QStringLiteral("#2ecc71"))) << "o hover do CT-e";
+        }
+
+        EXPECT_TRUE(a.txt_lote->isReadOnly());
+        EXPECT_TRUE(a.texto_resultado->isReadOnly());
+        QTest::keyClicks(a.texto_resultado, QStringLiteral("abc"));
+        QTest::keyClicks(a.txt_lote, QStringLiteral("abc"));
+        EXPECT_TRUE(a.texto_resultado->toPlainText().isEmpty());
+        EXPECT_EQ(a.txt_lote->toPlainText(), QStringLiteral("Nenhuma chave importada."));
+    }
+}
+
+// The first pick empties the key and the result box; "🧹 LIMPAR" empties the log and the result.
+TEST_F(ConsultaAba, EscolhaELimparEsvaziamChaveEResultado) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        a.ent_chave->setText(QStringLiteral("123"));
+        a.exibir_resultado("resultado anterior");
+        escolher(a, 0);
+        EXPECT_TRUE(a.ent_chave->text().isEmpty());
+        EXPECT_TRUE(a.texto_resultado->toPlainText().isEmpty());
+        EXPECT_EQ(a.ent_user->text(), QStringLiteral("acme_user"));
+        EXPECT_EQ(a.sefaz_pass, "acme_pass");
+
+        a.exibir_resultado("CHAVE: 1\n\nlinha");
+        EXPECT_EQ(a.texto_resultado->toPlainText(), QStringLiteral("CHAVE: 1\n\nlinha"));
+        a.btn_limpar_log->click();
+        EXPECT_TRUE(a.caixa_log->texto().isEmpty());
+        EXPECT_TRUE(a.texto_resultado->toPlainText().isEmpty());
+    }
+}
+
+// The refusals that need no run: no company, a key that is not 44 digits, an empty batch; each a
+// warning box with the profile's text, and no worker made.
+TEST_F(ConsultaAba, RecusasSemExecucaoPorPerfil) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        auto estado = std::make_shared<teste::EstadoTrabalhador>();
+        a.fabrica_trabalhador = teste::fabrica_falsa(estado);
+        a.pausa_fim = 0ms;
+        amb.dialogos.vistas.clear();
+        auto ultimo_aviso = [&] {
+            EXPECT_EQ(amb.dialogos.vistas.size(), 1u);
+            if (amb.dialogos.vistas.empty()) return QString();
+            const auto v = amb.dialogos.vistas.back();
+            amb.dialogos.vistas.clear();
+            EXPECT_EQ(v.tipo, QStringLiteral("aviso"));
+            EXPECT_EQ(v.titulo, QStringLiteral("Aviso"));
+            return v.texto;
+        };
+
+        a.ent_chave->setText(QString::fromStdString(consulta::teste::chave("352407")));
+        a.btn_buscar->click();
+        EXPECT_EQ(ultimo_aviso(), q(c.perfil->aviso_sem_empresa));
+        a.btn_lote->click();
+        EXPECT_EQ(ultimo_aviso(), q(c.perfil->aviso_sem_empresa));
+
+        escolher(a, 0);
+        const std::string k = consulta::teste::chave("352407");
+        for (const std::string& errada : {k.substr(0, 43), k + "1", std::string()}) {
+            a.ent_chave->setText(QString::fromStdString(consulta::teste::em_grupos(errada, " ")));
+            a.btn_buscar->click();
+            EXPECT_EQ(ultimo_aviso(), q(c.perfil->aviso_chave_44)) << errada.size();
+        }
+        a.btn_lote->click();
+        EXPECT_EQ(ultimo_aviso(), q(c.perfil->aviso_lote_vazio));
+        EXPECT_EQ(estado->fabricados, 0);
+        EXPECT_FALSE(a.execucao_em_andamento());
+
+        // Clearing an empty batch outside a run is no refusal.
+        a.btn_limpar->click();
+        EXPECT_TRUE(amb.dialogos.vistas.empty());
+        EXPECT_TRUE(linhas_log(*a.caixa_log).contains(QStringLiteral("> 🧹 Lote limpo.")));
+    }
+}
+
+// "📥 Importar Arquivo": the start folders under the legacy root, the CT-e origin question, the
+// dialog with its title and filters, then the new batch, its log lines and its box.
+TEST_F(ConsultaAba, ImportarPeloDialogo) {
+    const fs::path downloads = amb.configuracao.legado_raiz / "Downloads";
+    const fs::path destinatario = downloads / caminho_utf8("Destinatário");
+    const fs::path emitente = downloads / "Emitente";
+    const auto chaves = teste::chaves_sp(3);
+    std::string texto;
+    for (const auto& k : chaves) texto += k + ";" + k + "\n";
+    const fs::path arquivo = amb.pasta.caminho() / "lista.csv";
+    teste::escrever_arquivo(arquivo, texto);
+
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        amb.dialogos.vistas.clear();
+        amb.dialogos.escolhas.clear();
+        amb.dialogos.filtros.clear();
+        fs::remove_all(downloads);
+
+        if (!c.mdfe()) {
+            // Cancel: the folders exist, nothing else happened.
+            amb.dialogos.respostas = {std::nullopt};
+            a.btn_importar->click();
+            EXPECT_TRUE(fs::is_directory(destinatario));
+            EXPECT_TRUE(fs::is_directory(emitente));
+            ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+            EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("sim_nao_cancelar"));
+            EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Origem do Arquivo"));
+            EXPECT_EQ(amb.dialogos.vistas[0].texto,
+                      QStringLiteral("De qual pasta deseja importar o arquivo?\n\n[ Sim ] - Destinatário\n[ Não ] - Emitente\n[ Cancelar ] - Sair"));
+            EXPECT_TRUE(amb.dialogos.escolhas.empty());
+            amb.dialogos.vistas.clear();
+            amb.dialogos.respostas = {false};  // Emitente
+        }
+        // The dialog cancelled: nothing changes.
+        a.btn_importar->click();
+        EXPECT_TRUE(fs::is_directory(destinatario));
+        EXPECT_EQ(fs::exists(emitente), !c.mdfe());
+        ASSERT_EQ(amb.dialogos.escolhas.size(), 1u);
+        EXPECT_EQ(amb.dialogos.escolhas[0].titulo, QStringLiteral("Selecione o arquivo com as chaves"));
+        EXPECT_EQ(caminho_utf8(amb.dialogos.escolhas[0].texto.toStdString()), c.mdfe() ? destinatario : emitente);
+        EXPECT_EQ(amb.dialogos.filtros[0],
+                  c.mdfe() ? QStringLiteral("Arquivos Excel (*.xlsx *.xlsm);;Arquivos CSV (*.csv);;Arquivos TXT (*.txt);;Todos os arquivos (*.*)")
+                           : QStringLiteral("Arquivos Excel (*.xlsx *.xlsm);;Arquivos CSV (*.csv);;Arquivos TXT (*.txt)"));
+        EXPECT_EQ(a.lote().tamanho(), 0u);
+        EXPECT_EQ(amb.dialogos.vistas.size(), c.mdfe() ? 0u : 1u);
+
+        // A file: three keys, each twice.
+        a.caixa_log->limpar_log();
+        amb.dialogos.vistas.clear();
+        if (!c.mdfe()) amb.dialogos.respostas = {true};
+        amb.dialogos.arquivos.assign(1, QString::fromStdString(utf8_caminho(arquivo)));
+        a.btn_importar->click();
+        ASSERT_EQ(a.lote().tamanho(), 3u);
+        EXPECT_EQ(a.lote().chaves_lote()[2].chave, chaves[2]);
+        EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 3 |")));
+        EXPECT_TRUE(a.txt_lote->toPlainText().startsWith(QStringLiteral("001. ⏳ PENDENTE             ") + q(chaves[0])));
+        const auto caixa = amb.dialogos.vistas.back();
+        EXPECT_EQ(caixa.tipo, QStringLiteral("informacao"));
+        if (c.mdfe()) {
+            EXPECT_EQ(linhas_log(*a.caixa_log),
+                      (QStringList{QStringLiteral("> 📁 Arquivo importado com sucesso."), QStringLiteral("> 📄 Arquivo: lista.csv"),
+                                   QStringLiteral("> ✅ Chaves importadas: 3"), QStringLiteral("> 🔁 Duplicadas removidas: 3")}));
+            EXPECT_EQ(caixa.titulo, QStringLiteral("Importação concluída"));
+        } else {
+            EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> 📁 lista.csv | ✅ 3 chaves")}));
+            EXPECT_EQ(caixa.titulo, QStringLiteral("OK"));
+            EXPECT_EQ(caixa.texto, QStringLiteral("3 chaves importadas.\nClique em ▶️ INICIAR LOTE."));
+        }
+    }
+}
+
+// The restart question when every entry is done (No: nothing starts, nothing changes; Yes: all
+// pending again, the batch worker starts), and no question while an entry is "ERRO".
+TEST_F(ConsultaAba, LoteConcluidoPerguntaReinicio) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        auto estado = std::make_shared<teste::EstadoTrabalhador>();
+        a.fabrica_trabalhador = teste::fabrica_falsa(estado);
+        a.pausa_fim = 0ms;
+        escolher(a, 0);
+        teste::importar_chaves(amb, a, teste::chaves_sp(3));
+        const std::string com(c.perfil->status_com), sem(c.perfil->status_sem);
+        a.atualizar_item_lote(0, com, "achou");
+        a.atualizar_item_lote(1, sem, "nada");
+        a.atualizar_item_lote(2, com, "achou");
+        amb.dialogos.vistas.clear();
+
+        amb.dialogos.respostas = {false};
+        a.btn_lote->click();
+        ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+        EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("sim_nao"));
+        EXPECT_EQ(amb.dialogos.vistas[0].titulo, q(c.perfil->titulo_reiniciar));
+        EXPECT_EQ(amb.dialogos.vistas[0].texto, c.mdfe() ? QStringLiteral("Todas as chaves já foram processadas.\nDeseja reiniciar o lote?")
+                                                         : QStringLiteral("Todas as chaves já foram processadas. Reiniciar lote?"));
+        EXPECT_EQ(estado->fabricados, 0);
+        EXPECT_EQ(a.lote().chaves_lote()[1].status, sem);
+
+        amb.dialogos.respostas = {true};
+        a.btn_lote->click();
+        for (const auto& item : a.lote().chaves_lote()) {
+            EXPECT_EQ(item.status, "PENDENTE");
+            EXPECT_TRUE(item.mensagem.empty());
+        }
+        ASSERT_TRUE(teste::esperar([&] { return !a.execucao_em_andamento(); }));
+        EXPECT_EQ(estado->execucoes, 1);
+        EXPECT_TRUE(estado->em_lote);
+
+        // One entry "ERRO" among found ones: the run starts at once.
+        a.atualizar_item_lote(0, com);
+        a.atualizar_item_lote(1, "ERRO", "falhou");
+        a.atualizar_item_lote(2, sem);
+        amb.dialogos.vistas.clear();
+        a.btn_lote->click();
+        EXPECT_TRUE(amb.dialogos.vistas.empty());
+        ASSERT_TRUE(teste::esperar([&] { return !a.execucao_em_andamento(); }));
+        EXPECT_EQ(estado->execucoes, 2);
+    }
+}
+
+// After two reports' lines, each link line opens its own file; a file gone since shows "Aviso";
+// a path missing when logged gives the plain warning line; "🧹 LIMPAR" leaves nothing clickable.
+TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
+    gui::BlocoConsulta& a = *app->bloco<gui::BlocoMdfe>();
+    app->show();
+    app->tabview()->setCurrentWidget(a.parent);
+    const fs::path txt = amb.pasta.caminho() / "MDF-e_1_05-2025.txt";
+    const fs::path pdf = amb.pasta.caminho() / "MDF-e_1_05-2025.pdf";
+    teste::escrever_arquivo(txt, "t");
+    teste::escrever_arquivo(pdf, "p");
+    a.caixa_log->limpar_log();
+    a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+    a.log_msg_link("📄 PDF salvo: " + utf8_caminho(pdf), pdf);
+    a.log_msg_link("📄 TXT salvo: sumido", amb.pasta.caminho() / "nao-existe.txt");
+    a.log_msg_link("sem caminho", {});
+    EXPECT_EQ(linhas_log(*a.caixa_log),
+              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(utf8_caminho(txt)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(txt)),
+                           QStringLiteral("> 📄 PDF salvo: ") + q(utf8_caminho(pdf)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(pdf)),
+                           QStringLiteral("> 📄 TXT salvo: sumido"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido"),
+                           QStringLiteral("> sem caminho"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido")}));
+    EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), 2);
+
+    // The hand over a link line only.
+    QTest::mouseMove(a.caixa_log->log->viewport(), ponto_da_linha(*a.caixa_log, 1));
+    EXPECT_EQ(a.caixa_log->log->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(a.caixa_log->log->viewport(), ponto_da_linha(*a.caixa_log, 0));
+    EXPECT_EQ(a.caixa_log->log->viewport()->cursor().shape(), Qt::IBeamCursor);
+
+    clicar_linha(*a.caixa_log, 1);
+    ASSERT_EQ(amb.arquivos.arquivos_mostrados.size(), 1u);
+    EXPECT_EQ(amb.arquivos.arquivos_mostrados[0], txt) << "a primeira linha abre o primeiro arquivo";
+    clicar_linha(*a.caixa_log, 3);
+    clicar_linha(*a.caixa_log, 0);  // the message line is no link
+    clicar_linha(*a.caixa_log, 5);  // nor the warning line
+    EXPECT_EQ(amb.arquivos.arquivos_mostrados, (std::vector<fs::path>{txt, pdf}));
+    EXPECT_TRUE(amb.dialogos.vistas.empty());
+
+    // Lines logged after the links are plain, whatever follows a link line.
+    a.log_msg("depois");
+    clicar_linha(*a.caixa_log, 8);
+    EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
+
+    // The first file gone: "Aviso", no file manager.
+    fs::remove(txt);
+    clicar_linha(*a.caixa_log, 1);
+    ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+    EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("aviso"));
+    EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(utf8_caminho(txt)));
+    EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
+
+    // A file manager that cannot be opened: "Erro".
+    amb.arquivos.resultado = false;
+    clicar_linha(*a.caixa_log, 3);
+    ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
+    EXPECT_EQ(amb.dialogos.vistas[1].titulo, QStringLiteral("Erro"));
+    EXPECT_TRUE(amb.dialogos.vistas[1].texto.startsWith(QStringLiteral("Erro ao abrir pasta:\n")));
+    amb.arquivos.resultado = true;
+
+    a.btn_limpar_log->click();
+    EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());
+    a.log_msg("uma");
+    a.log_msg("duas");
+    clicar_linha(*a.caixa_log, 1);
+    EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 3u) << "só o clique anterior, que falhou";
+}
+
+// The CT-e reports write the message line alone.
+TEST_F(ConsultaAba, CteRegistraRelatorioSemLinhaClicavel) {
+    gui::BlocoConsulta& a = *app->bloco<gui::BlocoCte>();
+    const fs::path txt = amb.pasta.caminho() / "CT-e.txt";
+    teste::escrever_arquivo(txt, "t");
+    a.caixa_log->limpar_log();
+    a.log_msg_link("📄 TXT salvo: x", txt);
+    EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> 📄 TXT salvo: x")}));
+    EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());
+}
+
+// The program's real boxes show their text as it is: markup from the portal stays literal.
+TEST(DialogosQt, TextoDasCaixasSemMarcacao) {
+    auto dialogos = gui::criar_dialogos_qt();
+    std::vector<std::pair<Qt::TextFormat, QString>> vistos;
+    QTimer fechar;
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            vistos.emplace_back(caixa->textFormat(), caixa->text());
+            caixa->done(QMessageBox::Cancel);
+        }
+    });
+    fechar.start(10);
+    const QString html = QStringLiteral("<b>Falha</b> <a href=\"file:///etc\">clique</a>");
+    dialogos->aviso(nullptr, QStringLiteral("Aviso"), html);
+    dialogos->erro(nullptr, QStringLiteral("Erro"), html);
+    dialogos->sim_nao(nullptr, QStringLiteral("Confirmar"), html);
+    ASSERT_EQ(vistos.size(), 3u);
+    for (const auto& [formato, texto] : vistos) {
+        EXPECT_EQ(formato, Qt::PlainText);
+        EXPECT_EQ(texto, html);
+    }
+}
+
+// Both tabs drawn as the user sees them, with a batch in every status and a result and link line
+// logged. With ARBENTA_CAPTURAS set to a folder (a run of this test alone, under a display), the
+// program's theme is applied and the window of each tab is saved there as a PNG.
+TEST_F(ConsultaAba, CapturaDasAbasComLote) {
+    const char* pasta = std::getenv("ARBENTA_CAPTURAS");
+    if (pasta) gui::aplicar_tema_escuro(*qApp);
+    app->resize(1150, 850);
+    app->show();
+    const fs::path txt = amb.pasta.caminho() / "MDF-e_12345678000190_07-2024.txt";
+    teste::escrever_arquivo(txt, "t");
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        app->tabview()->setCurrentWidget(a.parent);
+        escolher(a, 0);
+        teste::importar_chaves(amb, a, teste::chaves_sp(6));
+        const std::string com(c.perfil->status_com), sem(c.perfil->status_sem);
+        a.atualizar_item_lote(0, com, "1 encontrado");
+        a.atualizar_item_lote(1, sem, "nada");
+        a.atualizar_item_lote(2, "ERRO", "Tempo esgotado.");
+        a.atualizar_item_lote(3, "CONSULTANDO");
+        a.ent_chave->setText(QString::fromStdString(consulta::teste::chave("352407", 7)));
+        a.exibir_resultado(c.mdfe() ? "=== MDF-e(s) ENCONTRADO(S) ===\nCHAVE: 35240712345678000190550010000000071000000019\n"
+                                      "==================================================\n\n📌 EVENTO....: MDF-e Autorizado com CT-e"
+                                    : "=== CT-e AUTORIZADO ENCONTRADO ===\n\n🏷️ CT-e: 000012345\n📄 Protocolo: 135240000012345");
+        a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+        teste::processar_eventos(50);
+        const QImage imagem = app->grab().toImage();
+        EXPECT_EQ(imagem.size(), app->size());
+        if (pasta) {
+            const QString nome = QString::fromUtf8(pasta) + QStringLiteral("/aba_") + QString::fromUtf8(c.mdfe() ? "mdfe" : "cte") +
+                                 QStringLiteral(".png");
+            EXPECT_TRUE(imagem.save(nome)) << nome.toStdString();
+        }
+    }
+}
