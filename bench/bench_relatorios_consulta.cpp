@@ -6,6 +6,8 @@
 #include "core/configuracoes.h"
 #include "core/consulta/relatorios_lote.h"
 
+#include "melhor_tempo.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +19,7 @@
 namespace {
 
 using namespace arbenta;
+using arbenta::bench::melhor_ms;
 using namespace arbenta::consulta;
 
 std::string chave(const std::string& uf_ano_mes, int numero) {
@@ -54,17 +57,6 @@ std::vector<ItemLote> lote(const PerfilConsulta& perfil, std::size_t n) {
         itens.push_back(std::move(item));
     }
     return itens;
-}
-
-double melhor_ms(const std::function<void()>& f) {
-    double melhor = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - inicio;
-        melhor = std::min(melhor, d.count());
-    }
-    return melhor;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The batch reports' tests: the reports' root in a temporary folder, a log that keeps every line
 // and every clickable saved-file line, companies and batch entries.
 #include "chaves_teste.h"
+#include "core/caminhos.h"
 #include "core/configuracoes.h"
 #include "core/consulta/item_lote.h"
 #include "core/consulta/saida_relatorio.h"
@@ -58,7 +59,7 @@ protected:
 
     // Root, "Downloads", "Destinatário", year, month, "Consultas_...".
     std::filesystem::path base(const std::string& ano, const std::string& mes, const PerfilConsulta& perfil) const {
-        return raiz / "Downloads" / std::filesystem::u8path("Destinatário") / ano / mes / std::string(perfil.pasta_consultas);
+        return raiz / "Downloads" / caminho_utf8("Destinatário") / ano / mes / std::string(perfil.pasta_consultas);
     }
 
     // Plain log lines, and the saved-file lines that came with a clickable line.
