@@ -15,3 +15,7 @@ target_link_libraries(bench_importacao_chaves PRIVATE arbenta_consulta)
 # The NF-e detail page readers on a generated page of about 5 MB.
 add_executable(bench_consulta ${CMAKE_CURRENT_SOURCE_DIR}/bench_consulta.cpp)
 target_link_libraries(bench_consulta PRIVATE arbenta_consulta)
+
+# The batch reports of the MDF-e and CT-e tabs for a 300-key batch.
+add_executable(bench_relatorios_consulta ${CMAKE_CURRENT_SOURCE_DIR}/bench_relatorios_consulta.cpp)
+target_link_libraries(bench_relatorios_consulta PRIVATE arbenta_consulta)

@@ -7,6 +7,8 @@
 #include "core/consulta/leitura_mdfe.h"
 #include "core/html/documento_html.h"
 
+#include "melhor_tempo.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace arbenta;
+using arbenta::bench::melhor_ms;
 
 // Tables of events (every tenth row an MDF-e, a nested table every fiftieth), a filler of
 // labelled fields, scripts and styles, until the page has the size asked for.
@@ -47,17 +50,6 @@ std::string gerar_pagina(std::size_t bytes) {
     }
     p += "<label>Chave de Acesso CT-e</label><p class=\"linha\">35240312345678000190570010000001231000012345</p>";
     return p + "</body></html>";
-}
-
-double melhor_ms(const std::function<void()>& f) {
-    double melhor = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - inicio;
-        melhor = std::min(melhor, d.count());
-    }
-    return melhor;
 }
 
 }  // namespace

@@ -84,6 +84,21 @@ std::string aparar(std::string_view texto) {
     return std::string(texto.substr(inicio, fim - inicio));
 }
 
+std::string juntar_brancos(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t fim = fim_dos_brancos(texto, i);
+        if (fim > i) {
+            saida += ' ';
+            i = fim;
+        } else {
+            saida += texto[i++];
+        }
+    }
+    return saida;
+}
+
 std::string minusculas(const std::string& texto) {
     return QString::fromStdString(texto).toLower().toStdString();
 }

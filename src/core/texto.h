@@ -24,6 +24,9 @@ bool e_letra_ou_numero(char32_t cp);
 std::size_t fim_dos_brancos(std::string_view texto, std::size_t inicio);
 // Surrounding white space removed (every Unicode blank, not only ASCII).
 std::string aparar(std::string_view texto);
+// Every run of white space (Unicode blanks, tabs, line breaks) replaced by one ASCII blank; the
+// ends are kept (a leading or trailing run becomes one blank). Ill-formed bytes stay as they are.
+std::string juntar_brancos(std::string_view texto);
 // Full Unicode lower / upper case ("ß" upper-cases to "SS").
 std::string minusculas(const std::string& texto);
 std::string maiusculas(const std::string& texto);

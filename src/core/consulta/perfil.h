@@ -4,7 +4,8 @@
 // below are the only ones.
 //
 // Texts with placeholders: {chave} the key as the caller passed it, {arquivo} a file name,
-// {n} keys taken, {b} Bahia keys set aside, {d} duplicates removed, {erro} a failure's text.
+// {n} keys taken, {b} Bahia keys set aside, {d} duplicates removed, {erro} a failure's text,
+// {caminho} a saved report's path.
 // A multi-line text is split at its line breaks where it becomes log lines; in the import
 // reports a line that holds {b} is left out when no Bahia key was set aside.
 #include <string_view>
@@ -73,6 +74,29 @@ struct PerfilConsulta {
     std::string_view titulo_parcial;
     std::string_view texto_parcial;
     std::string_view texto_erro_importacao;
+
+    // Report folder: root, "Downloads", "Destinatário", year, month, pasta_consultas, company.
+    std::string_view pasta_consultas;
+    std::string_view prefixo_relatorio;     // file names: prefix, CNPJ digits, "_", competence
+    std::string_view erro_sem_cnpj;         // the company has no CNPJ digits
+    bool registra_busca_pasta;              // logs the base folder, the search and its outcome
+    bool busca_pasta_tolerante;             // trimmed names; also the digits among the first 20 characters
+    bool ignora_falha_listagem;             // a failed listing is logged and counts as no match
+
+    // Reports. The saved-file lines ("📄 TXT salvo: ", "📄 PDF salvo: ") are the same in both tabs.
+    std::string_view log_lote_vazio_txt;    // empty: an empty batch writes no TXT and logs nothing
+    std::string_view erro_txt;              // followed by the reason
+    bool registra_rastro_pdf;               // a failed PDF also logs its trace as a second line
+    bool link_arquivo_salvo;                // the saved-file line comes with a clickable line
+
+    // The report buttons. {caminho} is the saved file's path.
+    std::string_view titulo_txt_gerado;
+    std::string_view texto_txt_gerado;
+    bool txt_avisa_lote_vazio;              // an empty batch: "Aviso" box instead of the report
+    std::string_view texto_txt_falhou;      // "Erro" box
+    bool confirma_pdf;                      // the "Confirmar geração de PDF" question first
+    std::string_view texto_pdf_gerado;      // "OK" box
+    std::string_view texto_pdf_falhou;      // "Erro" box
 };
 
 inline constexpr PerfilConsulta PERFIL_MDFE{
@@ -146,6 +170,26 @@ inline constexpr PerfilConsulta PERFIL_MDFE{
                      "\n"
                      "Confira o arquivo. Para consultar as chaves lidas, clique em ▶️ INICIAR LOTE.",
     .texto_erro_importacao = "Erro ao importar arquivo:\n{erro}",
+
+    .pasta_consultas = "Consultas_MDFe",
+    .prefixo_relatorio = "MDF-e_",
+    .erro_sem_cnpj = "CNPJ da empresa não informado.",
+    .registra_busca_pasta = true,
+    .busca_pasta_tolerante = true,
+    .ignora_falha_listagem = true,
+
+    .log_lote_vazio_txt = "⚠️ Nenhum lote encontrado para gerar relatório TXT.",
+    .erro_txt = "❌ Erro ao gerar relatório TXT automático: ",
+    .registra_rastro_pdf = true,
+    .link_arquivo_salvo = true,
+
+    .titulo_txt_gerado = "Relatório gerado",
+    .texto_txt_gerado = "Relatório TXT gerado com sucesso:\n\n{caminho}",
+    .txt_avisa_lote_vazio = false,
+    .texto_txt_falhou = "Não foi possível gerar o relatório TXT automático.",
+    .confirma_pdf = true,
+    .texto_pdf_gerado = "PDF gerado com sucesso:\n\n{caminho}",
+    .texto_pdf_falhou = "Não foi possível gerar o relatório PDF.",
 };
 
 inline constexpr PerfilConsulta PERFIL_CTE{
@@ -201,6 +245,27 @@ inline constexpr PerfilConsulta PERFIL_CTE{
                      "{n} chaves importadas (as lidas até a falha).\n"
                      "Confira o arquivo. Para consultar as chaves lidas, clique em ▶️ INICIAR LOTE.",
     .texto_erro_importacao = "{erro}",
+
+    .pasta_consultas = "Consultas_CTe",
+    .prefixo_relatorio = "CT-e_",
+    .erro_sem_cnpj = "CNPJ não informado.",
+    .registra_busca_pasta = false,
+    .busca_pasta_tolerante = false,
+    .ignora_falha_listagem = false,
+
+    .log_lote_vazio_txt = "",
+    .erro_txt = "❌ Erro TXT: ",
+    .registra_rastro_pdf = false,
+    .link_arquivo_salvo = false,
+
+    .titulo_txt_gerado = "OK",
+    .texto_txt_gerado = "Relatório TXT gerado:\n{caminho}",
+    // A report that gives no file is told in a box too (the reason is in the log).
+    .txt_avisa_lote_vazio = true,
+    .texto_txt_falhou = "Não foi possível gerar o relatório TXT.",
+    .confirma_pdf = false,
+    .texto_pdf_gerado = "PDF gerado:\n{caminho}",
+    .texto_pdf_falhou = "Não foi possível gerar o relatório PDF.",
 };
 
 inline const PerfilConsulta& perfil_consulta(Perfil p) { return p == Perfil::Mdfe ? PERFIL_MDFE : PERFIL_CTE; }
