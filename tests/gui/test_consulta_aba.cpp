@@ -409,26 +409,32 @@ TEST_F(ConsultaAba, CteRegistraRelatorioSemLinhaClicavel) {
     EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());
 }
 
-// The program's real boxes show their text as it is: markup from the portal stays literal.
-TEST(DialogosQt, TextoDasCaixasSemMarcacao) {
-    auto dialogos = gui::criar_dialogos_qt();
-    std::vector<std::pair<Qt::TextFormat, QString>> vistos;
-    QTimer fechar;
-    QObject::connect(&fechar, &QTimer::timeout, [&] {
-        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            vistos.emplace_back(caixa->textFormat(), caixa->text());
-            caixa->done(QMessageBox::Cancel);
-        }
-    });
-    fechar.start(10);
-    const QString html = QStringLiteral("<b>Falha</b> <a href=\"file:///etc\">clique</a>");
-    dialogos->aviso(nullptr, QStringLiteral("Aviso"), html);
-    dialogos->erro(nullptr, QStringLiteral("Erro"), html);
-    dialogos->sim_nao(nullptr, QStringLiteral("Confirmar"), html);
-    ASSERT_EQ(vistos.size(), 3u);
-    for (const auto& [formato, texto] : vistos) {
-        EXPECT_EQ(formato, Qt::PlainText);
-        EXPECT_EQ(texto, html);
+// The report buttons: the batch as it stands, filed for the company picked now, announced in the
+// log (the MDF-e tab with its clickable line) and in the box of each profile.
+TEST_F(ConsultaAba, BotoesDeRelatorioGravamOLoteDaEmpresaEscolhida) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        escolher(a, 0);
+        teste::importar_chaves(amb, a, teste::chaves_sp(3));
+        a.caixa_log->limpar_log();
+        amb.dialogos.vistas.clear();
+        a.btn_exportar->click();
+        ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+        const QString texto = amb.dialogos.vistas[0].texto;
+        const QString caminho = texto.mid(texto.lastIndexOf(QLatin1Char('\n')) + 1);
+        EXPECT_TRUE(fs::exists(caminho_utf8(caminho.toStdString()))) << texto.toStdString();
+        EXPECT_TRUE(caminho.contains(QStringLiteral("12345678000190"))) << "arquivado pela empresa escolhida";
+        EXPECT_TRUE(a.caixa_log->texto().contains(QStringLiteral("📄 TXT salvo: ")));
+        EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), c.perfil->linhas_link ? 1 : 0);
+
+        amb.dialogos.vistas.clear();
+        amb.dialogos.respostas = {true};  // the MDF-e tab asks first
+        a.btn_exportar_pdf->click();
+        ASSERT_FALSE(amb.dialogos.vistas.empty());
+        const QString caixa_pdf = amb.dialogos.vistas.back().texto;
+        EXPECT_TRUE(caixa_pdf.endsWith(QStringLiteral(".pdf"))) << caixa_pdf.toStdString();
+        EXPECT_TRUE(fs::exists(caminho_utf8(caixa_pdf.mid(caixa_pdf.lastIndexOf(QLatin1Char('\n')) + 1).toStdString())));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gui/modulos/bloco_consulta.h"
 
+#include "core/consulta/acoes_relatorio.h"
+
 #include "core/caminhos.h"
 #include "core/consulta/chave_acesso.h"
 #include "core/consulta/importacao_chaves.h"
@@ -347,14 +349,21 @@ void BlocoConsulta::importar_arquivo_chaves() {
     criar_interacao().mostrar_caixa(r.caixa.tipo, r.caixa.titulo, r.caixa.texto);
 }
 
+consulta::SaidaRelatorio BlocoConsulta::saida_relatorio() {
+    return {[this](const std::string& linha) { log_msg(linha); },
+            [this](const std::string& mensagem, const std::filesystem::path& arquivo) { log_msg_link(mensagem, arquivo); }};
+}
+
+// Both buttons write the batch as it stands now (a run may be going on), filed for the company
+// picked now.
 void BlocoConsulta::exportar_resultado_lote() {
-    // The TXT report of the batch as it stands, filed for the company picked now, and the box that
-    // tells where it went: one call into the consultation reports, which fill this in.
+    auto ui = criar_interacao();
+    consulta::exportar_resultado_lote(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
 }
 
 void BlocoConsulta::exportar_resultado_pdf() {
-    // The PDF report of the batch as it stands (after the MDF-e tab's question), filed for the
-    // company picked now, and its box: one call into the consultation reports, which fill this in.
+    auto ui = criar_interacao();
+    consulta::exportar_resultado_pdf(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
 }
 
 void BlocoConsulta::limpar_lote() {

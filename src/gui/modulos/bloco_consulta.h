@@ -6,6 +6,7 @@
 // click) and the end of every run.
 #include "core/consulta/aba_consulta.h"
 #include "core/consulta/lote_consulta.h"
+#include "core/consulta/saida_relatorio.h"
 #include "core/consulta/perfil.h"
 #include "gui/comum/execucao_aba.h"
 #include "gui/modulos/bloco_com_seletor.h"
@@ -57,6 +58,8 @@ public:
     void importar_arquivo_chaves();  // "📥 Importar Arquivo"
     void exportar_resultado_lote();  // "📤 Gerar TXT"
     void exportar_resultado_pdf();   // "📄 Gerar PDF"
+    // Where the reports log: the log box, with the clickable saved-file line where the tab has one.
+    consulta::SaidaRelatorio saida_relatorio();
     void limpar_lote();              // "🧹 Limpar Lote"
     void run_thread();               // "🔍 BUSCAR INDIVIDUAL": starts the worker's logic()
     void run_lote_thread();          // "▶️ INICIAR LOTE": starts the worker's logic_lote()
