@@ -6,6 +6,7 @@
 #include "interacao_falsa.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
+#include "robots/arquivamento.h"
 #include "robots/sefaz/robo_nfe.h"
 
 #include <QDate>
