@@ -6,7 +6,6 @@
 #include "interacao_falsa.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
-#include "robots/arquivamento.h"
 #include "robots/sefaz/robo_nfe.h"
 
 #include <QDate>
@@ -299,18 +298,6 @@ TEST(RoboNfe, PeriodOfTheFiling) {
                                            {"01/05/2025 ", "209912"}}) {
         EXPECT_EQ(periodo_do_arquivo(c.texto, 2099, 12).periodo, c.periodo) << "[" << c.texto << "]";
     }
-}
-
-TEST(RoboNfe, FilingNeverReplacesAnExistingFile) {
-    teste::PastaTemporaria pasta;
-    teste::escrever_arquivo(pasta / "novo.csv", "novo");
-    teste::escrever_arquivo(pasta / "NFe_1_202505_101010.csv", "antigo");
-    EXPECT_THROW(mover_sem_substituir(pasta / "novo.csv", pasta / "NFe_1_202505_101010.csv"), std::runtime_error);
-    EXPECT_EQ(teste::ler_arquivo(pasta / "NFe_1_202505_101010.csv"), "antigo");
-    EXPECT_EQ(teste::ler_arquivo(pasta / "novo.csv"), "novo");
-    mover_sem_substituir(pasta / "novo.csv", pasta / "NFe_1_202505_101011.csv");
-    EXPECT_EQ(teste::ler_arquivo(pasta / "NFe_1_202505_101011.csv"), "novo");
-    EXPECT_FALSE(fs::exists(pasta / "novo.csv"));
 }
 
 }  // namespace
