@@ -46,11 +46,15 @@ const std::vector<std::string>& pdfs() {
 }
 
 // Reports every field of the page to the server as it is typed, stamped so that the last
-// keystroke wins even when the reports arrive out of order.
+// keystroke wins even when the reports arrive out of order; an Esc that reaches the page is
+// reported as the field "tecla" and shown on the page (trying the program by hand).
 const char* SCRIPT_ECO =
-    "<script>(function(){var n=0;document.addEventListener('input',function(e){var t=e.target;"
-    "var k=t.name||t.id;if(!k)return;n++;fetch('/__eco?o='+(Date.now()*1000+n)+'&campo='+encodeURIComponent(k)+"
-    "'&valor='+encodeURIComponent(t.value),{keepalive:true});},true);})();</script>";
+    "<script>(function(){var n=0;function eco(k,v){n++;fetch('/__eco?o='+(Date.now()*1000+n)+'&campo='+"
+    "encodeURIComponent(k)+'&valor='+encodeURIComponent(v),{keepalive:true});}"
+    "document.addEventListener('input',function(e){var t=e.target;var k=t.name||t.id;if(k)eco(k,t.value);},true);"
+    "document.addEventListener('keydown',function(e){if(e.key!=='Escape')return;eco('tecla','Escape');"
+    "var p=document.createElement('p');p.textContent='Tecla Esc recebida pela página.';document.body.appendChild(p);},"
+    "true);})();</script>";
 
 std::string com_eco(const std::string& titulo, const std::string& corpo) { return pagina_html(titulo, corpo + SCRIPT_ECO); }
 
@@ -267,7 +271,7 @@ RespostaHttp PortalServicos::atender(const std::string& papel, const RequisicaoH
         }
     }
     for (const auto& [caminho, titulo] : paginas_simples()) {
-        if (p == caminho) return resposta_html(titulo, "<h1>" + escapar_html(titulo) + "</h1>");
+        if (p == caminho) return html_com_eco(titulo, "<h1>" + escapar_html(titulo) + "</h1>");
     }
     RespostaHttp n;
     n.status = 404;
