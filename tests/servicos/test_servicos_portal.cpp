@@ -120,3 +120,35 @@ TEST(ServicosPortal, TextoDesconhecidoOuComOutraGrafia) {
     EXPECT_EQ(servicos::servico_por_texto("Consulta NF-e "), nullptr);
     EXPECT_EQ(servicos::servico_por_texto("Certidao Estadual"), nullptr);
 }
+
+// Credentials go only into a page of the service's own host, over the scheme the program uses
+// for it.
+TEST(ServicosPortal, PaginaDoServicoSoNoHostConfigurado) {
+    const Configuracoes c = com_hosts({{HOST_SERVICOS, "servicos.exemplo"}, {HOST_SISTEMASWEB, "127.0.0.1:8123"}});
+    const auto& senha = *servicos::servico_por_texto("Senha SEFAZ");
+    const auto& sped = *servicos::servico_por_texto("SPED ICMS/IPI");
+    struct Caso {
+        const servicos::ServicoPortal* servico;
+        const char* url;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {&senha, "https://servicos.exemplo/sistemas/pinse/Internet/ssl/aslib/login", true},
+        {&senha, "https://SERVICOS.exemplo/outra/pagina?x=1", true},
+        {&senha, "http://servicos.exemplo/sistemas/pinse/Internet/ssl/aslib/login", false},  // downgraded
+        {&senha, "https://servicos.exemplo.mau.exemplo/login", false},
+        {&senha, "https://mau.exemplo/?volta=https://servicos.exemplo/", false},
+        {&senha, "https://servicos.exemplo@mau.exemplo/", false},
+        {&senha, "https://servicos.exemplo:8443/login", false},
+        {&senha, "about:blank", false},
+        {&senha, "", false},
+        {&sped, "http://127.0.0.1:8123/sistemas/EFDW/SSL/ASLibrary/Login?ReturnUrl=%2fsistemas%2fEFDW", true},
+        {&sped, "http://127.0.0.1:8124/sistemas/EFDW/SSL/ASLibrary/Login", false},
+        {&sped, "https://sistemasweb.sefaz.ba.gov.br/sistemas/EFDW/SSL/ASLibrary/Login", false},
+    };
+    for (const Caso& k : casos) {
+        EXPECT_EQ(servicos::pagina_do_servico(k.url, *k.servico, c), k.aceita) << k.url;
+    }
+    EXPECT_EQ(servicos::origem_da_url("https://mau.exemplo:99/caminho?senha=x"), "https://mau.exemplo:99");
+    EXPECT_EQ(servicos::origem_da_url("about:blank"), "about:blank");
+}

@@ -1,6 +1,8 @@
 #include "core/servicos/servicos_portal.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace arbenta::servicos {
 
@@ -52,6 +54,47 @@ std::string url_servico(const ServicoPortal& servico, const Configuracoes& confi
     const std::string host = configuracoes.host(servico.papel_host);
     const std::string caminho(servico.caminho);
     return servico.esquema == Http ? montar_url_http(host, caminho) : montar_url(host, caminho);
+}
+
+namespace {
+
+std::string minusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+struct PartesUrl {
+    std::string esquema;
+    std::string autoridade;  // host[:port], with any user part
+};
+
+PartesUrl partes(const std::string& url) {
+    PartesUrl p;
+    const auto sep = url.find("://");
+    if (sep == std::string::npos) return p;
+    p.esquema = url.substr(0, sep);
+    const auto inicio = sep + 3;
+    const auto fim = url.find_first_of("/?#", inicio);
+    p.autoridade = url.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+    return p;
+}
+
+}  // namespace
+
+bool pagina_do_servico(const std::string& url, const ServicoPortal& servico, const Configuracoes& configuracoes) {
+    const std::string host = configuracoes.host(servico.papel_host);
+    const PartesUrl p = partes(url);
+    if (p.autoridade.empty() || p.autoridade.find('@') != std::string::npos) return false;
+    // The scheme that url_servico gives this host.
+    const std::string esperado = url_servico(servico, configuracoes);
+    const PartesUrl e = partes(esperado);
+    return minusculas(p.esquema) == minusculas(e.esquema) && minusculas(p.autoridade) == minusculas(host);
+}
+
+std::string origem_da_url(const std::string& url) {
+    const PartesUrl p = partes(url);
+    if (p.esquema.empty()) return url.substr(0, url.find_first_of("/?#"));
+    return p.esquema + "://" + p.autoridade;
 }
 
 }  // namespace arbenta::servicos

@@ -50,4 +50,11 @@ const ServicoPortal* servico_por_texto(std::string_view texto);
 // montar_url does), or http://host/path for the one page that is served over plain HTTP.
 std::string url_servico(const ServicoPortal& servico, const Configuracoes& configuracoes);
 
+// True when url (a page the browser shows) lies on the service's configured host, reached over
+// the scheme that url_servico gives that host: the company's credentials are typed only there.
+bool pagina_do_servico(const std::string& url, const ServicoPortal& servico, const Configuracoes& configuracoes);
+
+// The scheme and host of an address ("https://host:port"), without its path and query.
+std::string origem_da_url(const std::string& url);
+
 }  // namespace arbenta::servicos

@@ -5,6 +5,8 @@
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
+#include "gui/comum/execucao_aba.h"
+#include "gui/comum/interacao_aba.h"
 #include "platform/gerenciador_arquivos.h"
 
 #include <QFrame>
@@ -62,7 +64,19 @@ std::vector<Botao> botoes_de(servicos::Acionamento acionamento, const std::funct
 
 }  // namespace
 
-BlocoUtilitarios::BlocoUtilitarios(QWidget* parent_, ArbentaApp* app_) : BlocoComSeletor(parent_, app_) { setup_ui(); }
+// One click's worker: its robot and the InteracaoAba it speaks through, held by the thread.
+struct ExecucaoServico {
+    ExecucaoServico(InteracaoAba i, const robots::utilitarios::TemposUtilitarios& tempos,
+                    std::shared_ptr<plataforma::SimuladorTeclado> teclado)
+        : interacao(std::move(i)), robo(interacao, tempos, std::move(teclado)) {}
+    InteracaoAba interacao;  // outlives the robot that refers to it
+    robots::utilitarios::RoboUtilitarios robo;
+};
+
+BlocoUtilitarios::BlocoUtilitarios(QWidget* parent_, ArbentaApp* app_) : BlocoComSeletor(parent_, app_) {
+    setup_ui();
+    iniciar_servico = [this](const std::string& servico) { iniciar_logic(servico); };
+}
 
 void BlocoUtilitarios::setup_ui() {
     montar_com_seletor({QStringLiteral("📝 Log Utilitários:"), PrefixoLog::HoraSeta, QStringLiteral("1. Selecione a Empresa:"),
@@ -137,6 +151,23 @@ void BlocoUtilitarios::run_auto(const std::string& servico) {
 
 void BlocoUtilitarios::run_link(const std::string& servico) {
     if (iniciar_servico) iniciar_servico(servico);
+}
+
+void BlocoUtilitarios::iniciar_logic(const std::string& servico) {
+    // Taken here, once: a later pick does not reach a service under way.
+    const robots::utilitarios::ValoresServico valores{servico, util_cnpj, util_ie, util_user, util_pass};
+    auto run = std::make_shared<ExecucaoServico>(criar_interacao(), tempos_servicos, teclado);
+    if (argumentos_extras_navegador) run->robo.argumentos_extras_navegador = argumentos_extras_navegador();
+    Trabalho t;
+    t.executar = [run, valores] { run->robo.logic(valores); };
+    // No run flag and no hold at the program's end: the browser registers itself (a window left
+    // for the user stays open).
+    if (!iniciar_trabalhador(ponte(), std::move(t))) {
+        log_msg("❌ Erro Geral: não foi possível iniciar a tarefa");
+        app->dialogos().erro(app, QStringLiteral("Erro"),
+                             QString::fromStdString("Ocorreu um erro ao executar " + servico +
+                                                    ":\n\nnão foi possível iniciar a tarefa"));
+    }
 }
 
 void BlocoUtilitarios::abrir_pasta(const fs::path& pasta) {

@@ -1,9 +1,12 @@
 #pragma once
 // The "Utilitários" tab: portal services, folder shortcuts, quick links.
 #include "gui/modulos/bloco_com_seletor.h"
+#include "platform/teclado.h"
+#include "robots/utilitarios/robo_utilitarios.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,17 @@ public:
     // A quick link (servico: its text): starts with no test.
     void run_link(const std::string& servico);
     // Starts the worker of one service, on the UI thread at the click (the company values are
-    // read from the holders then). Empty: the click starts nothing.
+    // read from the holders then). By default the service's own worker (logic) on a thread of
+    // its own; tests may put another starter here. Empty: the click starts nothing.
     std::function<void(const std::string& servico)> iniciar_servico;
+    // The default starter: takes the company values now and starts the worker.
+    void iniciar_logic(const std::string& servico);
+
+    // Given to the worker of each click (tests: short waits, a fake keyboard, and switches for a
+    // headless browser with a fresh profile per click).
+    robots::utilitarios::TemposUtilitarios tempos_servicos;
+    std::shared_ptr<plataforma::SimuladorTeclado> teclado;
+    std::function<std::vector<std::string>()> argumentos_extras_navegador;
 
     // The folder shortcuts: the folder in the file manager, or the "Info" box when it is missing.
     void abrir_emitente();

@@ -1,6 +1,7 @@
 #include "robots/webdriver/processo.h"
 
 #include "core/caminhos.h"
+#include "platform/processos.h"
 
 #include <QProcess>
 #include <QString>
@@ -22,8 +23,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -213,28 +212,11 @@ namespace {
 // to. chromedriver starts a browser that may outlive it (detach) in a group of its own.
 std::vector<pid_t> grupos_dos_filhos(pid_t pai) {
     std::vector<pid_t> r;
-#ifdef __linux__
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec), fim; !ec && it != fim; it.increment(ec)) {
-        const std::string nome = it->path().filename().string();
-        if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(it->path() / "stat");
-        std::string linha;
-        if (!std::getline(f, linha)) continue;
-        // "pid (comm) state ppid pgrp ...": comm may hold blanks and parentheses.
-        const auto fecha = linha.rfind(')');
-        if (fecha == std::string::npos) continue;
-        std::istringstream resto(linha.substr(fecha + 1));
-        char estado = 0;
-        long ppid = 0;
-        long grupo = 0;
-        if (!(resto >> estado >> ppid >> grupo) || ppid != pai) continue;
-        const auto g = static_cast<pid_t>(grupo);
+    for (const auto& p : plataforma::listar_processos()) {
+        if (p.pai != pai) continue;
+        const auto g = static_cast<pid_t>(p.grupo);
         if (g > 1 && g != pai && g != getpgrp() && std::find(r.begin(), r.end(), g) == r.end()) r.push_back(g);
     }
-#else
-    (void)pai;
-#endif
     return r;
 }
 

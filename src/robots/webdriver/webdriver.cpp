@@ -240,11 +240,16 @@ Elemento SessaoWebDriver::aguardar_presenca(const std::string& css, milliseconds
 
 Elemento SessaoWebDriver::aguardar_clicavel(const std::string& css, milliseconds tempo,
                                             const std::atomic<bool>* rodando) {
+    return aguardar_clicavel(Localizador::Css, css, tempo, rodando);
+}
+
+Elemento SessaoWebDriver::aguardar_clicavel(Localizador como, const std::string& valor, milliseconds tempo,
+                                            const std::atomic<bool>* rodando) {
     Elemento achado;
     aguardar([&] {
-        achado = encontrar(Localizador::Css, css);
+        achado = encontrar(como, valor);
         return exibido(achado) && habilitado(achado);
-    }, tempo, rodando, css);
+    }, tempo, rodando, valor);
     return achado;
 }
 

@@ -1,26 +1,10 @@
 #include "portal_falso.h"
 
+#include "paginas_portal.h"
+
 namespace arbenta::teste {
 
 namespace {
-
-std::string pagina(const std::string& titulo, const std::string& corpo) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapar_html(titulo) +
-           "</title></head><body>" + corpo + "</body></html>";
-}
-
-RespostaHttp html(const std::string& titulo, const std::string& corpo) {
-    RespostaHttp r;
-    r.corpo = pagina(titulo, corpo);
-    return r;
-}
-
-RespostaHttp redirecionar(const std::string& destino) {
-    RespostaHttp r;
-    r.status = 303;
-    r.cabecalhos.push_back({"Location", destino});
-    return r;
-}
 
 std::string valor(const std::map<std::string, std::string>& m, const std::string& chave) {
     auto it = m.find(chave);
@@ -57,7 +41,7 @@ ConfigPortal PortalFalso::config() const {
 }
 
 void PortalFalso::definir_pagina(const std::string& caminho, const std::string& titulo, const std::string& corpo) {
-    definir_html(caminho, pagina(titulo, corpo));
+    definir_html(caminho, pagina_html(titulo, corpo));
 }
 
 void PortalFalso::definir_html(const std::string& caminho, const std::string& conteudo) {
@@ -113,21 +97,11 @@ RespostaHttp PortalFalso::pagina_login(const RequisicaoHttp& r) {
         }
     }
     // The button sits under a transparent overlay: a native click lands on the overlay.
-    const std::string corpo =
-        "<style>#caixa{position:relative;width:220px;height:60px}"
-        "#sobreposicao{position:absolute;left:0;top:0;width:220px;height:60px;z-index:10;"
-        "background:rgba(255,255,255,0.05)}</style>"
-        "<form method=\"post\" action=\"" + escapar_html(std::string(CAMINHO_LOGIN_NFE) + "?" + r.consulta) + "\">"
-        "<p>Usuário: <input type=\"text\" id=\"PHCentro_userLogin\" name=\"PHCentro_userLogin\" value=\"" +
-        escapar_html(c.login_pre_preenchido) + "\"></p>"
-        "<p>Senha: <input type=\"password\" id=\"PHCentro_userPass\" name=\"PHCentro_userPass\" value=\"" +
-        escapar_html(c.senha_pre_preenchida) + "\"></p>"
+    const std::string corpo = formulario_aslibrary(
+        std::string(CAMINHO_LOGIN_NFE) + "?" + r.consulta, c.login_pre_preenchido, c.senha_pre_preenchida,
         "<p><label><input type=\"checkbox\" id=\"captcha_login\" name=\"captcha\" value=\"ok\"> Não sou um robô"
-        "</label></p>"
-        "<div id=\"caixa\"><input type=\"submit\" id=\"PHCentro_btnLogin\" name=\"PHCentro_btnLogin\" "
-        "value=\"Entrar\" style=\"width:220px;height:60px\"><div id=\"sobreposicao\"></div></div>"
-        "</form>";
-    return html("SEFAZ-BA - Login", corpo);
+        "</label></p>");
+    return resposta_html("SEFAZ-BA - Login", corpo);
 }
 
 RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& tipo) {
@@ -139,7 +113,7 @@ RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& t
             std::lock_guard l(mutex_);
             ++planilhas_;
         }
-        if (c.nome_planilha.empty()) return html("NFENC - Planilha", "<p>Nenhuma planilha.</p>");
+        if (c.nome_planilha.empty()) return resposta_html("NFENC - Planilha", "<p>Nenhuma planilha.</p>");
         RespostaHttp d;
         d.tipo = "text/csv";
         d.corpo = c.bytes_planilha;
@@ -174,7 +148,7 @@ RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& t
                  "value=\"planilha\"><input type=\"submit\" id=\"btn_GerarPlanilha\" value=\"Gerar Planilha\">"
                  "</form></div>";
     }
-    return html(tipo == "destinatario" ? "NFENC - Consulta Destinatário" : "NFENC - Consulta Emitente", corpo);
+    return resposta_html(tipo == "destinatario" ? "NFENC - Consulta Destinatário" : "NFENC - Consulta Emitente", corpo);
 }
 
 }  // namespace arbenta::teste
