@@ -166,3 +166,34 @@ TEST(PlanilhaCsv, ArquivoLidoEmPartesIgualAoLidoInteiro) {
     EXPECT_EQ(do_arquivo.bytes_texto(), dos_bytes.bytes_texto());
     EXPECT_TRUE(como_texto(do_arquivo) == como_texto(dos_bytes));
 }
+
+TEST(PlanilhaCsv, ArquivoQueMudaEntreAsLeiturasFalhaSemEscreverAlemDoTexto) {
+    // Counted as plain ASCII, then rewritten with the same size: its first half now holds bytes
+    // that decode to two each, so the text no longer fits the buffer sized by the first reading.
+    std::string linha = std::string(60, 'a') + ";1\n";
+    std::string antes = "Nome;Valor\n";
+    while (antes.size() < (size_t{6} << 20)) antes += linha;
+    std::string depois = antes;
+    for (size_t i = 11; i < depois.size() / 2; ++i) {
+        if (depois[i] == 'a') depois[i] = '\xE9';
+    }
+    arbenta::teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "mudou.csv";
+    arbenta::teste::escrever_arquivo(arquivo, antes);
+    int chamadas = 0;
+    try {
+        ler_csv_latin1(arquivo, [&] {
+            ++chamadas;
+            arbenta::teste::escrever_arquivo(arquivo, depois);
+        });
+        ADD_FAILURE() << "a leitura não falhou";
+    } catch (const ErroLeitura& e) {
+        EXPECT_NE(std::string(e.what()).find("mudou"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(chamadas, 1);
+
+    // Unchanged between the readings, the same file reads whole.
+    arbenta::teste::escrever_arquivo(arquivo, depois);
+    const PlanilhaCsv p = ler_csv_latin1(arquivo, [] {});
+    EXPECT_EQ(p.linhas(), (depois.size() - 11) / linha.size());
+}

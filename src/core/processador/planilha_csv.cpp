@@ -51,7 +51,7 @@ Contagem contar(std::string_view bytes) {
 // One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
 class Leitor {
 public:
-    // `capacidade`: the bytes of text that `saida` holds (eight more may be scribbled past them).
+    // `capacidade`: the bytes of text that `saida` holds; nothing is written past them.
     Leitor(char* saida, size_t capacidade) : w_(saida), inicio_(saida), limite_(saida + capacidade) {}
 
     // The next window of the file's bytes; `ultima` when nothing follows it.
@@ -116,16 +116,21 @@ public:
     }
 
 private:
+    // Every byte of text is written through here or through the checked fast path of
+    // ler_sem_aspas: the buffer was sized by a first reading of the file, and only a file that
+    // changed since then can bring more text than it holds.
     void copiar(unsigned char b) {
         if (b < 0x80) {
+            if (w_ >= limite_) transbordou();
             *w_++ = static_cast<char>(b);
         } else {
-            // Only a file that changed between its two readings can bring more such bytes.
-            if (limite_ - w_ < 2) throw ErroLeitura("o arquivo mudou durante a leitura");
+            if (limite_ - w_ < 2) transbordou();
             *w_++ = static_cast<char>(0xC0 | (b >> 6));
             *w_++ = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+
+    [[noreturn]] static void transbordou() { throw ErroLeitura("o arquivo mudou durante a leitura"); }
 
     // Until the closing quote (a doubled quote is one quote) or the end of the bytes.
     void ler_entre_aspas() {
@@ -133,7 +138,7 @@ private:
             const unsigned char b = static_cast<unsigned char>(p_[i_]);
             if (b == '"') {
                 if (i_ + 1 < n_ && p_[i_ + 1] == '"') {
-                    *w_++ = '"';
+                    copiar('"');
                     i_ += 2;
                     continue;
                 }
@@ -149,8 +154,9 @@ private:
         while (i_ < n_) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Eight bytes at a time: copy them, then keep those before the first byte that ends
-                // the field or needs decoding. The buffer has room for the eight (see analisar).
-                while (i_ + 8 <= n_) {
+                // the field or needs decoding. Only while the buffer has room for all eight; its
+                // last bytes are written one by one, checked.
+                while (i_ + 8 <= n_ && limite_ - w_ >= 8) {
                     uint64_t v;
                     std::memcpy(&v, p_ + i_, 8);
                     std::memcpy(w_, &v, 8);
@@ -220,8 +226,8 @@ class AnalisadorCsv {
 public:
     // `contagem` covers every byte that will be given.
     AnalisadorCsv(size_t tamanho, const Contagem& contagem) : leitor_(nullptr, 0) {
-        // Room for every byte decoded, plus the eight that a word-wide copy may write past the text.
-        t_.texto_.reset(new char[tamanho + contagem.altos + 8]);
+        // Room for every byte decoded: one per byte, two for a byte above 0x7F.
+        t_.texto_.reset(new char[tamanho + contagem.altos]);
         t_.fim_.reserve(contagem.separadores + 1);
         leitor_ = Leitor(t_.texto_.get(), tamanho + contagem.altos);
     }
@@ -325,7 +331,7 @@ PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
     return a.terminar();
 }
 
-PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
+PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::function<void()>& entre_leituras) {
     // Read in windows, twice: first to size the text buffer, then to fill it. The file is never
     // held whole beside its decoded text.
     std::ifstream in(arquivo, std::ios::binary);
@@ -359,6 +365,7 @@ PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
         if (!in) break;
     }
     if (in.bad() || !in.eof()) throw falha();
+    if (entre_leituras) entre_leituras();
     in.clear();
     in.seekg(0, std::ios::beg);
     if (!in) throw falha();

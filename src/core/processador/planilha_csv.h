@@ -3,6 +3,7 @@
 // cell a slice of one text buffer.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,7 +43,7 @@ public:
 private:
     friend class AnalisadorCsv;
     std::vector<std::string> nomes_;
-    std::unique_ptr<char[]> texto_;  // every cell's text, row after row (left uninitialised past the end)
+    std::unique_ptr<char[]> texto_;  // every cell's text, row after row
     size_t tamanho_texto_ = 0;
     std::vector<uint64_t> inicio_;   // per row: where its first cell begins in texto_
     std::vector<uint32_t> fim_;      // per cell, row by row: where it ends, from its row's start
@@ -58,7 +59,10 @@ private:
 // Throws ErroLeitura when there is no header line (an empty file).
 PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
 
-// Reads a whole file and analyses it. Throws ErroLeitura.
-PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo);
+// Reads a whole file and analyses it. A file larger than a reading window is read twice, first
+// to size the text and then to decode it; `entre_leituras`, when given, runs between the two.
+// Throws ErroLeitura, also when the file changed between the readings so that its text no
+// longer fits.
+PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::function<void()>& entre_leituras = {});
 
 }  // namespace arbenta::processador
