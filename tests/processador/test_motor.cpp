@@ -297,3 +297,41 @@ TEST(Motor, ColunaDeValorDetectadaAoLadoDeValor) {
                                                ("Emitente_12345678000190_Fora_BA_" + mes_atual() + ".txt"));
     EXPECT_NE(txt.find("Valor Total: R$ 1,00\r\n"), std::string::npos) << txt;
 }
+
+TEST(Motor, PeriodoDaPrimeiraNotaComData) {
+    struct Caso {
+        const char* nome;
+        std::string linhas;  // after a header with the state columns, or without them
+        bool com_uf;
+        std::string periodo;
+    };
+    const std::string sem_data = ";1;;E;D;BA;SP;1,00;1;Autorizada\n";
+    const Caso casos[] = {
+        // The first out-of-state note has no readable date: the next dated one names the period.
+        {"extrato", sem_data + ";2;N/A;E;D;BA;SP;1,00;1;Autorizada\n" + ";3;2024-03-01;E;D;BA;SP;1,00;1;Autorizada\n" +
+                        ";4;20/03/2024 08:00:00;E;D;BA;SP;1,00;1;Autorizada\n" + ";5;15/04/2024;E;D;BA;SP;1,00;1;Autorizada\n",
+         true, "03-2024"},
+        // Only a note in the state is dated: the extract has none, the current month stays.
+        {"extrato sem data", sem_data + ";2;10/01/2024;E;D;BA;BA;1,00;1;Autorizada\n", true, mes_atual()},
+        // No extract (all notes in the state): the totals take the spreadsheet's first dated note.
+        {"sem extrato", ";1;;E;D;BA;BA;1,00;1;Autorizada\n;2;10/02/2024 09:00:00;E;D;BA;BA;1,00;1;Autorizada\n", true,
+         "02-2024"},
+        {"sem colunas de UF", "1;;1,00;Venda\n2;x;1,00;Venda\n3;05/11/2023;1,00;Venda\n", false, "11-2023"},
+        {"nenhuma data", "1;;1,00;Venda\n", false, mes_atual()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::PastaTemporaria s;
+        teste::escrever_latin1(s / NOME, (c.com_uf ? CABECALHO : "Numero NF-e;Data de Emissao;Valor;Tipo de Operação\n") +
+                                             c.linhas);
+        teste::AbaFalsa aba = aba_pasta(s.caminho());
+        Execucao e;
+        executar(aba, e);
+        const fs::path empresa = "12345678000190 - Empresa Ação Ltda";
+        EXPECT_TRUE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / empresa /
+                               ("SEFAZ_12345678000190_" + c.periodo + "_Vendas_Saidas.pdf")));
+        if (c.com_uf && std::string(c.nome) == "extrato") {
+            EXPECT_TRUE(e.tem("   📄 Gerado TXT: Emitente_12345678000190_Fora_BA_03-2024.txt"));
+        }
+    }
+}

@@ -42,6 +42,21 @@ double* fase(TemposFases* t, double TemposFases::*membro) { return t ? &(t->*mem
 
 std::string mes_atual() { return QDate::currentDate().toString("MM-yyyy").toStdString(); }
 
+// The month ("%m-%Y") of the first row whose date, the text up to its first blank, reads as
+// day/month/four-digit year.
+std::optional<std::string> mes_da_primeira_data(const Tabela& t, size_t col_data) {
+    for (size_t i = 0; i < t.linhas(); ++i) {
+        const Celula d = t.celula(i, col_data);
+        if (!d) continue;
+        if (const auto data = ler_data_dia_mes_ano(d->substr(0, d->find(' ')))) {
+            const uint32_t mes = (*data / 100) % 100;
+            const uint32_t ano = *data / 10000;
+            return (mes < 10 ? "0" : "") + std::to_string(mes) + "-" + std::to_string(ano);
+        }
+    }
+    return std::nullopt;
+}
+
 // The six standard columns, by their index in a table.
 struct ColunasPadrao {
     size_t data = 0, emitente = 0, valor = 0, chave = 0, numero = 0, destinatario = 0;
@@ -296,7 +311,17 @@ public:
             if (extrato.linhas() > 0) gerar_extrato(std::move(extrato));
         }
 
-        if (aba_.gerar_total() && notas.linhas() > 0) gerar_totais(notas);
+        if (aba_.gerar_total() && notas.linhas() > 0) {
+            // Without an extract, the totals take the month of the spreadsheet's first dated note.
+            if (!periodo_do_extrato_) {
+                auto col = notas.indice("Data de Emissao");
+                if (!col) col = notas.indice("Data_Emissao");
+                if (col) {
+                    if (auto mes = mes_da_primeira_data(notas, *col)) nome_comp_ = std::move(*mes);
+                }
+            }
+            gerar_totais(notas);
+        }
 
         if (tempos_) {
             const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
@@ -318,14 +343,9 @@ private:
             padronizar(extrato, det_, false, "   ⚠️ Coluna 'Valor' não encontrada em " + nome_arq_ + ".", ui_);
         extrato = chaves_unicas(std::move(extrato), p.chave);
 
-        if (const Celula d = extrato.celula(0, p.data); d && *d != "N/A") {
-            const std::string_view token = d->substr(0, d->find(' '));
-            if (const auto data = ler_data_dia_mes_ano(token)) {
-                const uint32_t mes = (*data / 100) % 100;
-                const uint32_t ano = *data / 10000;
-                nome_comp_ = (mes < 10 ? "0" : "") + std::to_string(mes) + "-" + std::to_string(ano);
-            }
-        }
+        // The period: the month of the first note that has a date.
+        if (auto mes = mes_da_primeira_data(extrato, p.data)) nome_comp_ = std::move(*mes);
+        periodo_do_extrato_ = true;
 
         const std::filesystem::path pasta = s_ / PASTA_FORA_DO_ESTADO / caminho_utf8(nome_pasta_empresa_);
         std::filesystem::create_directories(pasta);
@@ -432,6 +452,7 @@ private:
     std::string nome_arq_, nome_cnpj_, razao_social_, nome_comp_, nome_pasta_empresa_;
     std::string tipo_relatorio_, titulo_relatorio_;
     ColunasDetectadas det_;
+    bool periodo_do_extrato_ = false;
 };
 
 // Which spreadsheets a run handles, after the duplicate removal; empty when the run ends here.
