@@ -487,10 +487,13 @@ void logic(AbaProcessador& aba, InteracaoUsuario& ui, TemposFases* tempos) {
         ui.log("INICIANDO LIMPEZA DE DUPLICADOS...");
         ui.log(regua);
         const ResultadoLimpeza limpeza = limpar_duplicados(sel.pasta);
-        if (limpeza.removidos.empty())
+        if (limpeza.removidos.empty() && limpeza.nao_movidos.empty())
             ui.log("\n✅ Nenhum duplicado encontrado.");
-        else
+        if (!limpeza.removidos.empty())
             ui.log("\n✅ " + std::to_string(limpeza.removidos.size()) + " duplicado(s) removido(s).");
+        for (const std::string& nome : limpeza.nao_movidos)
+            ui.log("⚠️ Não foi possível mover o duplicado " + nome + " para \"" + PASTA_DUPLICADOS +
+                   "\"; ele não será processado.");
 
         const std::vector<std::filesystem::path> planilhas = escolher_planilhas(sel, limpeza, aba, ui);
         if (planilhas.empty()) return;
