@@ -12,6 +12,7 @@
 
 using namespace arbenta;
 using namespace arbenta::processador;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,10 +95,11 @@ TEST(Motor, ClassificacaoDePontaAPonta) {
 
 TEST(Motor, TxtEmBytesExatos) {
     teste::PastaTemporaria s;
+    // A NUL byte in a cell does not reach the TXT.
     teste::escrever_latin1(s / NOME,
                            "Chave de Acesso;Numero NF-e;Data de Emissao;Razao Social Destinatario;UF Dest.;Valor\n"
-                           "'111;10;02/05/2024 10:00:00;Zé;sp ;1.000,50\n"
-                           "222;9;;Ana Lúcia;;0,1\n");
+                           "'111;10;02/05/2024 10:00:00;Z\0é;sp ;1.000,50\n"
+                           "222;9;;Ana Lúcia;;0,1\n"s);
     teste::AbaFalsa aba = aba_pasta(s.caminho());
     aba.empresas.clear();
     aba.total = false;

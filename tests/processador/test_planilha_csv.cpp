@@ -8,6 +8,7 @@
 
 using namespace arbenta::processador;
 using arbenta::teste::latin1;
+using namespace std::string_literals;
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(PlanilhaCsv, RegrasDosBytes) {
         {"campo extra não vazio pula a linha", "a;b\n1;2;x\n3;4;\n", "a|b"},
         {"aspas sem fim vão até o fim do arquivo", "a;b\n1;\"abc\n2;3", "a|b\n1|abc\n2;3"},
         {"só o cabeçalho", "a;b\r\n", "a|b"},
-        {"bytes de controle e NUL", std::string("a\n\x01x\0y\n", 7), std::string("a\n\x01x\0y", 6)},
+        {"bytes de controle ficam, NUL sai", "a;b\n\x01x\0y;\0\n\0 \0\n\"\0z\";w\n"s, "a|b\n\x01xy|-\nz|w"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(como_texto(analisar_csv_latin1(c.bytes)), c.esperado) << c.nome;

@@ -71,10 +71,11 @@ public:
     uint64_t escrito() const { return static_cast<uint64_t>(w_ - inicio_); }
     void voltar_para(uint64_t pos) { w_ = inicio_ + pos; }
 
-    // Skips a line of blanks and tabs only; true when one was skipped.
+    // Skips a line of blanks and tabs only (NUL bytes, which are dropped, do not count); true
+    // when one was skipped.
     bool pular_linha_em_branco() {
         size_t j = i_;
-        while (j < n_ && (p_[j] == ' ' || p_[j] == '\t')) ++j;
+        while (j < n_ && (p_[j] == ' ' || p_[j] == '\t' || p_[j] == '\0')) ++j;
         if (j < n_ && p_[j] != '\n' && p_[j] != '\r') return false;
         if (j >= n_ && !ultima_) {
             truncado_ = true;
@@ -145,7 +146,7 @@ private:
                 ++i_;
                 return;
             }
-            copiar(b);
+            if (b) copiar(b);
             ++i_;
         }
     }
@@ -175,14 +176,14 @@ private:
             if (i_ >= n_) return;
             const unsigned char b = static_cast<unsigned char>(p_[i_]);
             if (b == ';' || b == '\n' || b == '\r') return;
-            copiar(b);
+            if (b) copiar(b);  // a NUL byte is no text: it is dropped
             ++i_;
         }
     }
 
-    // The high bit of each byte of v that is ';', LF, CR or above 0x7F.
+    // The high bit of each byte of v that is ';', LF, CR, NUL or above 0x7F.
     static uint64_t especiais(uint64_t v) {
-        return (bytes_iguais(v, ';') | bytes_iguais(v, '\n') | bytes_iguais(v, '\r') | v) & ALTOS;
+        return (bytes_iguais(v, ';') | bytes_iguais(v, '\n') | bytes_iguais(v, '\r') | bytes_iguais(v, 0) | v) & ALTOS;
     }
 
     void pular_quebra() {

@@ -50,6 +50,7 @@ private:
 };
 
 // Reads the bytes of a ";"-separated Latin-1 file (one byte, one character):
+// - NUL bytes are no text and are dropped wherever they stand;
 // - the first line that is not blank is the header; lines of blanks and tabs only are skipped;
 // - lines end with LF, CRLF or CR; inside double quotes ";" and line breaks are text and a doubled
 //   quote stands for one; text after a closing quote belongs to the same field;
