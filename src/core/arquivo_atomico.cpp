@@ -25,7 +25,8 @@ ErroArquivo::ErroArquivo(const std::string& mensagem, std::string detalhes)
 
 namespace {
 
-constexpr std::size_t kBufferArquivo = std::size_t{1} << 18;
+// Below the size from which the C library maps memory of its own for each buffer.
+constexpr std::size_t kBufferArquivo = std::size_t{1} << 16;
 
 std::string causa_errno(int erro, const char* padrao) {
     return erro ? std::generic_category().message(erro) : std::string(padrao);

@@ -39,7 +39,7 @@ PoolTarefas::~PoolTarefas() {
         std::lock_guard<std::mutex> l(trava_);
         parar_ = true;
     }
-    sinal_.notify_all();
+    sinal_trabalho_.notify_all();
     for (auto& t : trabalhadores_) t.join();
 }
 
@@ -57,7 +57,7 @@ void PoolTarefas::trabalhar() {
         if (fila_.empty()) {
             if (parar_) return;
             ++ociosos_;
-            sinal_.wait(l);
+            sinal_trabalho_.wait(l);
             --ociosos_;
             continue;
         }
@@ -80,8 +80,7 @@ void PoolTarefas::executar(std::unique_lock<std::mutex>& l, Item& item) {
     tarefa = nullptr;  // what it holds goes before the group is told
     l.lock();
     if (erro && !item.grupo->erro) item.grupo->erro = erro;
-    --item.grupo->pendentes;
-    sinal_.notify_all();
+    if (--item.grupo->pendentes == 0) sinal_fim_.notify_all();
 }
 
 GrupoTarefas::GrupoTarefas(PoolTarefas* pool, bool urgente)
@@ -117,7 +116,7 @@ void GrupoTarefas::enviar(std::function<void()> tarefa) {
         else
             pool_->fila_.push_back(std::move(item));
     }
-    pool_->sinal_.notify_one();
+    pool_->sinal_trabalho_.notify_one();
 }
 
 void GrupoTarefas::esperar() {
@@ -144,7 +143,7 @@ void GrupoTarefas::esperar() {
                 pool_->executar(l, *item);
                 continue;
             }
-            pool_->sinal_.wait(l);
+            pool_->sinal_fim_.wait(l);
         }
     } catch (...) {
         --profundidade_espera;

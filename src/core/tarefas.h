@@ -40,7 +40,8 @@ private:
     void executar(std::unique_lock<std::mutex>& trava, Item& item);
 
     mutable std::mutex trava_;
-    std::condition_variable sinal_;
+    std::condition_variable sinal_trabalho_;  // to idle workers: a task is queued, or the end
+    std::condition_variable sinal_fim_;       // to waiting groups: a task is done
     std::deque<std::shared_ptr<Item>> fila_;
     std::vector<std::thread> trabalhadores_;
     unsigned ociosos_ = 0;

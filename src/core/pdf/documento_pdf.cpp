@@ -2,10 +2,10 @@
 
 #include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
+#include "core/compressao.h"
 #include "core/pdf/metricas_fonte.h"
 #include "core/tarefas.h"
 
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
@@ -63,11 +63,13 @@ bool proximo_caractere(std::string_view texto, std::size_t& i, char32_t& cp) {
 void acrescentar_latin1(std::string_view texto, std::string& saida) {
     std::size_t posicao = 0;  // characters read so far
     for (std::size_t i = 0; i < texto.size();) {
-        const auto b = static_cast<unsigned char>(texto[i]);
-        if (b < 0x80) {
-            saida.push_back(static_cast<char>(b));
-            ++i;
-            ++posicao;
+        if (static_cast<unsigned char>(texto[i]) < 0x80) {
+            // A run of ASCII goes as it is.
+            std::size_t fim = i + 1;
+            while (fim < texto.size() && static_cast<unsigned char>(texto[fim]) < 0x80) ++fim;
+            saida.append(texto.data() + i, fim - i);
+            posicao += fim - i;
+            i = fim;
             continue;
         }
         char32_t cp = 0;
@@ -94,12 +96,15 @@ constexpr double kLarguraPt = 841.89;
 constexpr double kAlturaPt = 595.28;
 // Space between a cell's border and its left- or right-aligned text.
 constexpr double kMargemCelula = 1.000125;
-// Page contents are compressed for speed; they shrink to about a fifth all the same.
-constexpr int kNivelCompressao = 1;
+
+// To the nearest integer, halves away from zero (as llround, without the library call).
+std::int64_t arredondar(double v) {
+    return v >= 0 ? static_cast<std::int64_t>(v + 0.5) : -static_cast<std::int64_t>(-v + 0.5);
+}
 
 // Millimetres from the top-left corner to hundredths of a point from the bottom-left corner.
-std::int64_t px(double mm) { return std::llround(mm * kPontosPorMm * 100.0); }
-std::int64_t py(double mm) { return std::llround((kAlturaPt - mm * kPontosPorMm) * 100.0); }
+std::int64_t px(double mm) { return arredondar(mm * kPontosPorMm * 100.0); }
+std::int64_t py(double mm) { return arredondar((kAlturaPt - mm * kPontosPorMm) * 100.0); }
 
 // A number of hundredths as PDF text: "12.5", "-0.03", "7".
 void numero(std::string& s, std::int64_t centesimos) {
@@ -129,39 +134,29 @@ void inteiro(std::string& s, std::uint64_t v) {
 // escaped.
 void texto_literal(std::string& s, std::string_view latin1) {
     s += '(';
-    for (const char c : latin1) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '(' || b == ')' || b == '\\') {
-            s += '\\';
-            s += c;
-        } else if (b < 0x20) {
-            s += '\\';
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; i < latin1.size(); ++i) {
+        const auto b = static_cast<unsigned char>(latin1[i]);
+        if (b >= 0x20 && b != '(' && b != ')' && b != '\\') continue;
+        s.append(latin1.data() + inicio, i - inicio);
+        inicio = i + 1;
+        s += '\\';
+        if (b >= 0x20) {
+            s += static_cast<char>(b);
+        } else {
             s += static_cast<char>('0' + (b >> 6));
             s += static_cast<char>('0' + ((b >> 3) & 7));
             s += static_cast<char>('0' + (b & 7));
-        } else {
-            s += c;
         }
     }
+    s.append(latin1.data() + inicio, latin1.size() - inicio);
     s += ')';
 }
 
-struct Compressor {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(kNivelCompressao);
-    ~Compressor() {
-        if (c) libdeflate_free_compressor(c);
-    }
-};
-
 // A page's content in the zlib format of /FlateDecode.
 void comprimir(const std::string& entrada, std::string& saida) {
-    thread_local Compressor compressor;
-    if (!compressor.c) throw ErroPdf("sem memória para comprimir o PDF", "comprimir: libdeflate_alloc_compressor");
-    saida.resize(libdeflate_zlib_compress_bound(compressor.c, entrada.size()));
-    const std::size_t n =
-        libdeflate_zlib_compress(compressor.c, entrada.data(), entrada.size(), saida.data(), saida.size());
-    if (n == 0) throw ErroPdf("falha ao comprimir uma página do PDF", "comprimir: libdeflate_zlib_compress");
-    saida.resize(n);
+    if (!comprimir_zlib(entrada, saida))
+        throw ErroPdf("falha ao comprimir uma página do PDF", "comprimir: comprimir_zlib");
 }
 
 // Where the encoded document goes: memory, or a temporary file beside its target.
@@ -201,7 +196,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBloco = std::size_t{1} << 18;
+    static constexpr std::size_t kBloco = std::size_t{1} << 16;
 
     void descarregar() {
         try {
@@ -235,6 +230,7 @@ std::string utf8_para_latin1(std::string_view texto) {
 }
 
 std::string_view prefixo_caracteres(std::string_view texto, std::size_t n) {
+    if (texto.size() <= n) return texto;  // never more characters than bytes
     std::size_t contados = 0;
     for (std::size_t i = 0; i < texto.size(); ++i) {
         // A character starts at every byte that is not a continuation byte.
@@ -329,7 +325,7 @@ struct DocumentoPdf::Impl {
             textos += "/F";
             textos += static_cast<char>('1' + f);
             textos += ' ';
-            numero(textos, std::llround(tamanho_pt * 100.0));
+            numero(textos, arredondar(tamanho_pt * 100.0));
             textos += " Tf\n";
             fonte_conteudo = f;
             tamanho_conteudo = tamanho_pt;
@@ -537,7 +533,8 @@ void DocumentoPdf::adicionar_pagina() {
     Impl& d = *d_;
     d.pagina_aberta = true;
     d.conteudo.clear();
-    numero(d.conteudo, std::llround(d.margens.largura_linha * kPontosPorMm * 100.0));
+    d.conteudo.reserve(std::size_t{16} << 10);
+    numero(d.conteudo, arredondar(d.margens.largura_linha * kPontosPorMm * 100.0));
     d.conteudo += " w\n";
     d.fonte_conteudo = -1;
     d.tamanho_conteudo = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The NF-e spreadsheet as read: a ";"-separated Latin-1 CSV file turned into UTF-8 once, every
 // cell a slice of one text buffer.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,17 @@ namespace arbenta::processador {
 
 // A cell: its text, or std::nullopt when the field is missing (empty in the file).
 using Celula = std::optional<std::string_view>;
+
+// A hint to the processor to fetch memory that is about to be read. (The empty volatile asm
+// keeps GCC from taking the callers for functions without effects and dropping their calls.)
+inline void antecipar_memoria(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+    __asm__ __volatile__("" : : "r"(p));
+#else
+    (void)p;
+#endif
+}
 
 class ErroLeitura : public std::runtime_error {
 public:
@@ -38,6 +50,19 @@ public:
         const uint32_t fim = fim_[idx];
         if (ini == fim) return std::nullopt;
         return std::string_view(texto_.get() + inicio_[linha] + ini, fim - ini);
+    }
+
+    // Asks the processor to fetch a row before it is read: its cell ends, or (once those are
+    // near) its text. For loops over rows in an order other than the file's.
+    void antecipar_posicoes(size_t linha) const {
+        antecipar_memoria(&inicio_[linha]);
+        const uint32_t* f = fim_.data() + linha * nomes_.size();
+        for (size_t c = 0; c < nomes_.size(); c += 16) antecipar_memoria(f + c);
+    }
+    void antecipar_texto(size_t linha) const {
+        const char* t = texto_.get() + inicio_[linha];
+        const size_t n = nomes_.empty() ? 0 : std::min<size_t>(fim_[(linha + 1) * nomes_.size() - 1], 512);
+        for (size_t b = 0; b < n; b += 64) antecipar_memoria(t + b);
     }
 
 private:
