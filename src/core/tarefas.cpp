@@ -1,7 +1,7 @@
 #include "core/tarefas.h"
 
 #include <algorithm>
-#include <atomic>
+#include <stdexcept>
 #include <utility>
 
 namespace arbenta {
@@ -50,20 +50,27 @@ unsigned PoolTarefas::ociosos() const {
 
 unsigned PoolTarefas::threads_padrao() { return std::max(std::thread::hardware_concurrency(), 1u); }
 
+std::shared_ptr<PoolTarefas::Item> PoolTarefas::tirar(std::deque<std::shared_ptr<Item>>& fila) {
+    while (!fila.empty() && fila.front()->tomado) fila.pop_front();
+    if (fila.empty()) return nullptr;
+    std::shared_ptr<Item> item = std::move(fila.front());
+    fila.pop_front();
+    item->tomado = true;
+    return item;
+}
+
 void PoolTarefas::trabalhar() {
     std::unique_lock<std::mutex> l(trava_);
     for (;;) {
-        while (!fila_.empty() && fila_.front()->tomado) fila_.pop_front();
-        if (fila_.empty()) {
+        std::shared_ptr<Item> item = tirar(urgentes_);
+        if (!item) item = tirar(normais_);
+        if (!item) {
             if (parar_) return;
             ++ociosos_;
             sinal_trabalho_.wait(l);
             --ociosos_;
             continue;
         }
-        std::shared_ptr<Item> item = std::move(fila_.front());
-        fila_.pop_front();
-        item->tomado = true;
         executar(l, *item);
     }
 }
@@ -111,10 +118,7 @@ void GrupoTarefas::enviar(std::function<void()> tarefa) {
         std::lock_guard<std::mutex> l(pool_->trava_);
         ++estado_->pendentes;
         estado_->itens.push_back(item);
-        if (urgente_)
-            pool_->fila_.push_front(std::move(item));
-        else
-            pool_->fila_.push_back(std::move(item));
+        (urgente_ ? pool_->urgentes_ : pool_->normais_).push_back(std::move(item));
     }
     pool_->sinal_trabalho_.notify_one();
 }
@@ -134,14 +138,11 @@ void GrupoTarefas::esperar() {
         }
         while (estado_->pendentes > 0) {
             // Another job's urgent task, while this group's last tasks run elsewhere.
-            auto& fila = pool_->fila_;
-            while (!fila.empty() && fila.front()->tomado) fila.pop_front();
-            if (profundidade_espera <= kMaximoAjuda && !fila.empty() && fila.front()->urgente) {
-                std::shared_ptr<PoolTarefas::Item> item = std::move(fila.front());
-                fila.pop_front();
-                item->tomado = true;
-                pool_->executar(l, *item);
-                continue;
+            if (profundidade_espera <= kMaximoAjuda) {
+                if (std::shared_ptr<PoolTarefas::Item> item = PoolTarefas::tirar(pool_->urgentes_)) {
+                    pool_->executar(l, *item);
+                    continue;
+                }
             }
             pool_->sinal_fim_.wait(l);
         }
@@ -157,8 +158,21 @@ void GrupoTarefas::esperar() {
     }
 }
 
+bool GrupoTarefas::executar_um() {
+    if (!pool_) return false;
+    std::unique_lock<std::mutex> l(pool_->trava_);
+    for (auto& item : estado_->itens) {
+        if (item->tomado) continue;
+        item->tomado = true;
+        pool_->executar(l, *item);
+        return true;
+    }
+    return false;
+}
+
 struct ResultadosEmOrdem::Pendente {
-    std::atomic<bool> pronto{false};
+    bool pronto = false;  // under the lock of its ResultadosEmOrdem
+    bool falhou = false;  // the job threw (the group holds the failure)
     std::function<void()> entregar;
 };
 
@@ -170,16 +184,44 @@ void ResultadosEmOrdem::enviar(std::function<void()> trabalho, std::function<voi
     p->entregar = std::move(entregar);
     pendentes_.push_back(p);
     if (pool_ && pool_->ociosos() > 0) {
-        grupo_.enviar([p, t = std::move(trabalho)] {
+        grupo_.enviar([this, p, t = std::move(trabalho)] {
+            bool falhou = true;
+            struct Avisar {
+                ResultadosEmOrdem& r;
+                Pendente& p;
+                bool& falhou;
+                ~Avisar() {
+                    {
+                        std::lock_guard<std::mutex> l(r.trava_);
+                        p.pronto = true;
+                        p.falhou = falhou;
+                    }
+                    r.pronto_.notify_all();
+                }
+            } avisar{*this, *p, falhou};
             t();
-            p->pronto.store(true, std::memory_order_release);
+            falhou = false;
         });
     } else {
         trabalho();
-        p->pronto.store(true, std::memory_order_release);
+        std::lock_guard<std::mutex> l(trava_);
+        p->pronto = true;
     }
-    if (pendentes_.size() > maximo_) grupo_.esperar();
     entregar_prontos();
+    // Too many results waiting: the oldest is needed. Its job runs here if no worker took it yet;
+    // else another job of these runs here, or this thread sleeps until a result is ready.
+    while (pendentes_.size() > maximo_) {
+        bool pronto;
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            pronto = pendentes_.front()->pronto;
+        }
+        if (!pronto && !grupo_.executar_um()) {
+            std::unique_lock<std::mutex> l(trava_);
+            pronto_.wait(l, [&] { return pendentes_.front()->pronto; });
+        }
+        entregar_prontos();
+    }
 }
 
 void ResultadosEmOrdem::terminar() {
@@ -188,9 +230,21 @@ void ResultadosEmOrdem::terminar() {
 }
 
 void ResultadosEmOrdem::entregar_prontos() {
-    while (!pendentes_.empty() && pendentes_.front()->pronto.load(std::memory_order_acquire)) {
-        const std::shared_ptr<Pendente> p = std::move(pendentes_.front());
-        pendentes_.pop_front();
+    for (;;) {
+        std::shared_ptr<Pendente> p;
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            if (pendentes_.empty() || !pendentes_.front()->pronto) return;
+            p = pendentes_.front();
+        }
+        if (p->falhou) {
+            grupo_.esperar();  // rethrows the job's failure; nothing after it is handed over
+            throw std::runtime_error("um trabalho feito em paralelo falhou");
+        }
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            pendentes_.pop_front();
+        }
         p->entregar();
     }
 }

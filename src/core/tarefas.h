@@ -38,11 +38,15 @@ private:
     void trabalhar();
     // Runs one taken item with the lock released, then counts it done.
     void executar(std::unique_lock<std::mutex>& trava, Item& item);
+    // The first queued item of the queue that is not taken yet, taken off it; none when empty.
+    static std::shared_ptr<Item> tirar(std::deque<std::shared_ptr<Item>>& fila);
 
     mutable std::mutex trava_;
     std::condition_variable sinal_trabalho_;  // to idle workers: a task is queued, or the end
     std::condition_variable sinal_fim_;       // to waiting groups: a task is done
-    std::deque<std::shared_ptr<Item>> fila_;
+    // Urgent tasks first, each queue in the order its tasks were sent.
+    std::deque<std::shared_ptr<Item>> urgentes_;
+    std::deque<std::shared_ptr<Item>> normais_;
     std::vector<std::thread> trabalhadores_;
     unsigned ociosos_ = 0;
     bool parar_ = false;
@@ -63,6 +67,8 @@ public:
     void enviar(std::function<void()> tarefa);
     // Waits for every task sent so far; rethrows the first failure among them.
     void esperar();
+    // Runs here the first task of the group that no worker has taken; false when there is none.
+    bool executar_um();
 
 private:
     PoolTarefas* pool_;
@@ -90,6 +96,8 @@ private:
 
     PoolTarefas* pool_;
     std::size_t maximo_;
+    std::mutex trava_;
+    std::condition_variable pronto_;
     GrupoTarefas grupo_;
     std::deque<std::shared_ptr<Pendente>> pendentes_;
 };

@@ -73,3 +73,25 @@ TEST(Tarefas, ResultadosEntreguesNaOrdemDeEnvio) {
     ASSERT_EQ(entregues.size(), 500u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(entregues[static_cast<size_t>(i)], i);
 }
+
+TEST(Tarefas, FalhaDeUmResultadoParaAsEntregas) {
+    PoolTarefas pool(4);
+    std::vector<int> entregues;
+    bool falhou = false;
+    try {
+        ResultadosEmOrdem ordem(&pool, 4);
+        for (int i = 0; i < 200; ++i) {
+            ordem.enviar(
+                [i] {
+                    if (i == 50) throw std::runtime_error("falhou a 50");
+                },
+                [&entregues, i] { entregues.push_back(i); });
+        }
+        ordem.terminar();
+    } catch (const std::runtime_error&) {
+        falhou = true;
+    }
+    EXPECT_TRUE(falhou);
+    ASSERT_LE(entregues.size(), 50u);  // nothing from the failed one on
+    for (size_t i = 0; i < entregues.size(); ++i) EXPECT_EQ(entregues[i], static_cast<int>(i));
+}

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/pdf/documento_pdf.h"
@@ -265,4 +267,52 @@ TEST(DocumentoPdf, TransmitidoIgualAoDaMemoriaEFalhaNaoDeixaNada) {
     }
     EXPECT_EQ(arbenta::teste::ler_arquivo(destino), esperado);
     EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), std::vector<std::string>{"transmitido.pdf"});
+}
+
+// Rows drawn in parts on other threads and put together in order make the same document as
+// drawing them all in one, footers numbered right included.
+TEST(DocumentoPdf, PartesAnexadasIguaisAoDocumentoInteiro) {
+    const auto rodape = [](DocumentoPdf& d, int pagina) {
+        d.definir_y(d.altura_pagina() - 15);
+        d.definir_fonte(Estilo::italico, 8);
+        d.celula(0, 10, "Página " + std::to_string(pagina), borda::nenhuma, Alinhamento::centro);
+    };
+    const auto linhas = [](DocumentoPdf& d, int de, int ate) {
+        for (int i = de; i < ate; ++i) {
+            d.celula(40, 6, "L" + std::to_string(i), borda::todas);
+            d.celula(40, 6, std::to_string(i * 3), borda::todas, Alinhamento::direita, Depois::proxima_linha);
+        }
+    };
+    const auto comecar = [&rodape](DocumentoPdf& d) {
+        d.definir_rodape(rodape);
+        d.adicionar_pagina();
+        d.definir_fonte(Estilo::negrito, 14);
+        d.celula(0, 10, "Título", borda::nenhuma, Alinhamento::centro, Depois::proxima_linha);
+        d.definir_fonte(Estilo::normal, 8);
+    };
+    DocumentoPdf inteiro;
+    comecar(inteiro);
+    const int primeira = inteiro.linhas_que_cabem(6);
+    const int por_pagina = inteiro.linhas_por_pagina(6);
+    EXPECT_EQ(por_pagina, 29);
+    EXPECT_EQ(primeira, 28);
+    linhas(inteiro, 0, 300);
+    const std::string esperado = inteiro.gerar();
+
+    DocumentoPdf juntado;
+    comecar(juntado);
+    linhas(juntado, 0, primeira);
+    std::vector<std::unique_ptr<DocumentoPdf>> partes;
+    std::vector<std::thread> threads;
+    int antes = juntado.pagina();
+    for (int de = primeira; de < 300; de += 2 * por_pagina) {
+        partes.push_back(juntado.criar_parte(antes));
+        antes += 2;
+        threads.emplace_back([&d = *partes.back(), &linhas, de] { linhas(d, de, std::min(300, de + 2 * 29)); });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& p : partes) juntado.anexar_paginas(*p);
+    EXPECT_EQ(juntado.pagina(), inteiro.pagina());
+    EXPECT_TRUE(juntado.gerar() == esperado);
+    EXPECT_THROW(inteiro.anexar_paginas(*partes.front()), ErroPdf);  // already generated
 }

@@ -337,3 +337,58 @@ TEST(Motor, PeriodoDaPrimeiraNotaComData) {
         }
     }
 }
+
+// Spreadsheets handled side by side on the pool write the log, the files and the closing box as
+// handled one after the other: the large first one ends last, failures keep their place.
+TEST(Motor, PoolMantemAOrdemEAsSaidasDaExecucaoSequencial) {
+    const auto preparar = [](const fs::path& s) {
+        std::string grande = CABECALHO;
+        for (int i = 0; i < 4000; ++i) {
+            grande += chave(CNPJ, i) + ";" + std::to_string(i) + ";" + std::to_string(1 + i % 28) +
+                      "/04/2024 10:00:00;Empresa Ação;Cliente " + std::to_string(i % 7) + ";BA;" +
+                      (i % 3 ? "BA" : "SP") + ";" + std::to_string(i) + ",50;" + (i % 9 ? "1 - Saída" : "0 - Entrada") +
+                      ";" + (i % 31 ? "Autorizada" : "Cancelada") + "\n";
+        }
+        teste::escrever_latin1(s / NOME, grande);
+        teste::escrever_arquivo(s / "NFe_11111111000111_202404_101500.csv", "");
+        for (int k = 2; k < 9; ++k) {
+            const std::string cnpj = std::to_string(k) + "2222222000122";
+            teste::escrever_latin1(s / ("NFe_" + cnpj + "_20240" + std::to_string(k) + "_101500.csv"),
+                                   CABECALHO + chave(cnpj, k) + ";" + std::to_string(k) + ";0" + std::to_string(k) +
+                                       "/0" + std::to_string(k) + "/2024;E;D;BA;SP;" + std::to_string(k) +
+                                       ",00;1 - Saída;Autorizada\n" + chave("99888777000166", k) + ";9;;F;E;PE;BA;1,00;;\n");
+        }
+        // The TXT of one of them cannot be written.
+        fs::create_directories(s / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+                               "Emitente_52222222000122_Fora_BA_05-2024.txt");
+    };
+    teste::PastaTemporaria um, varios;
+    preparar(um.caminho());
+    preparar(varios.caminho());
+    teste::AbaFalsa aba_um = aba_pasta(um.caminho());
+    aba_um.pdf = true;
+    teste::AbaFalsa aba_varios = aba_pasta(varios.caminho());
+    aba_varios.pdf = true;
+    Execucao sequencial, paralela;
+    logic(aba_um, sequencial.ui, nullptr, 1);
+    logic(aba_varios, paralela.ui, nullptr, 8);
+
+    const auto linhas = sequencial.ui.linhas();
+    EXPECT_EQ(paralela.ui.linhas(), linhas);
+    EXPECT_EQ(aba_varios.buscas, 1);  // every name in one lookup
+    ASSERT_EQ(paralela.ui.caixas().size(), 1u);
+    EXPECT_EQ(paralela.ui.caixas()[0].texto, "Processamento Finalizado!\n\nArquivos Base Gerados: 7\nErros Encontrados: 2");
+    EXPECT_TRUE(std::find(linhas.begin(), linhas.end(), "\n✅ Resumo: 7 empresas processadas, 4012 notas fiscais.") !=
+                linhas.end());
+    // Each spreadsheet's lines together, in the order of the files.
+    size_t processando = 0;
+    for (const auto& l : linhas) processando += l.rfind("\n📄 Processando: ", 0) == 0;
+    EXPECT_EQ(processando, 9u);
+    for (const char* rel : {"Fora do Estado/12345678000190 - Empresa Ação Ltda/Emitente_12345678000190_Fora_BA_04-2024.txt",
+                            "Fora do Estado/32222222000122 - NÃO CADASTRADA NO SISTEMA/Emitente_32222222000122_Fora_BA_03-2024.txt"}) {
+        EXPECT_EQ(teste::ler_arquivo(varios / rel), teste::ler_arquivo(um / rel)) << rel;
+    }
+    EXPECT_FALSE(fs::exists(varios / "Relatorios Totais SEFAZ" / "52222222000122 - NÃO CADASTRADA NO SISTEMA"));
+    EXPECT_FALSE(fs::exists(varios / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+                            "Emitente_52222222000122_Fora_BA_05-2024.pdf"));
+}

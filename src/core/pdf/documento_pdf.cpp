@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -106,22 +107,33 @@ std::int64_t arredondar(double v) {
 std::int64_t px(double mm) { return arredondar(mm * kPontosPorMm * 100.0); }
 std::int64_t py(double mm) { return arredondar((kAlturaPt - mm * kPontosPorMm) * 100.0); }
 
-// A number of hundredths as PDF text: "12.5", "-0.03", "7".
-void numero(std::string& s, std::int64_t centesimos) {
+// A number of hundredths as PDF text ("12.5", "-0.03", "7"), written at p; returns its end.
+// At most 24 bytes.
+char* escrever_numero(char* p, std::int64_t centesimos) {
     if (centesimos < 0) {
-        s += '-';
+        *p++ = '-';
         centesimos = -centesimos;
     }
-    char buf[24];
-    const auto inteiro = static_cast<std::uint64_t>(centesimos / 100);
+    auto inteiro = static_cast<std::uint64_t>(centesimos / 100);
     const auto fracao = static_cast<unsigned>(centesimos % 100);
-    const auto r = std::to_chars(buf, buf + sizeof buf, inteiro);
-    s.append(buf, r.ptr);
+    char digitos[20];
+    int n = 0;
+    do {
+        digitos[n++] = static_cast<char>('0' + inteiro % 10);
+        inteiro /= 10;
+    } while (inteiro);
+    while (n) *p++ = digitos[--n];
     if (fracao) {
-        s += '.';
-        s += static_cast<char>('0' + fracao / 10);
-        if (fracao % 10) s += static_cast<char>('0' + fracao % 10);
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + fracao / 10);
+        if (fracao % 10) *p++ = static_cast<char>('0' + fracao % 10);
     }
+    return p;
+}
+
+void numero(std::string& s, std::int64_t centesimos) {
+    char buf[24];
+    s.append(buf, escrever_numero(buf, centesimos));
 }
 
 void inteiro(std::string& s, std::uint64_t v) {
@@ -268,6 +280,8 @@ struct DocumentoPdf::Impl {
     bool fechado = false;
     bool gerado = false;
     bool transmitido = false;  // the streamed file was completed and renamed
+    bool parte = false;        // its pages are kept for another document's anexar_paginas
+    std::vector<PaginaPronta> guardadas;
 
     // The current page. Its cells' borders and texts are collected apart and drawn together (all
     // borders as one path, all texts in one text object, the font set only when it changes) when
@@ -308,14 +322,16 @@ struct DocumentoPdf::Impl {
     }
 
     void retangulo(double x_mm, double y_mm, double largura, double altura) {
-        numero(bordas, px(x_mm));
-        bordas += ' ';
-        numero(bordas, py(y_mm + altura));
-        bordas += ' ';
-        numero(bordas, px(largura));
-        bordas += ' ';
-        numero(bordas, px(altura));
-        bordas += " re\n";
+        char buf[4 * 25 + 4];
+        char* p = escrever_numero(buf, px(x_mm));
+        *p++ = ' ';
+        p = escrever_numero(p, py(y_mm + altura));
+        *p++ = ' ';
+        p = escrever_numero(p, px(largura));
+        *p++ = ' ';
+        p = escrever_numero(p, px(altura));
+        std::memcpy(p, " re\n", 4);
+        bordas.append(buf, static_cast<std::size_t>(p + 4 - buf));
     }
 
     // A text whose baseline starts at (x, y) in hundredths of a point, in the current font.
@@ -331,14 +347,16 @@ struct DocumentoPdf::Impl {
             tamanho_conteudo = tamanho_pt;
             fontes_pagina |= 1u << f;
         }
-        numero(textos, tx - texto_x);
-        textos += ' ';
-        numero(textos, ty - texto_y);
-        textos += " Td\n";
+        char buf[2 * 25 + 4];
+        char* p = escrever_numero(buf, tx - texto_x);
+        *p++ = ' ';
+        p = escrever_numero(p, ty - texto_y);
+        std::memcpy(p, " Td\n", 4);
+        textos.append(buf, static_cast<std::size_t>(p + 4 - buf));
         texto_x = tx;
         texto_y = ty;
         texto_literal(textos, latin1_texto);
-        textos += " Tj\n";
+        textos.append(" Tj\n", 4);
     }
 
     void descarregar() {
@@ -414,6 +432,12 @@ struct DocumentoPdf::Impl {
         p->fontes = fontes_pagina;
         conteudo.clear();
         pagina_aberta = false;
+        if (parte) {
+            comprimir(p->conteudo, p->comprimido);
+            p->conteudo = std::string();
+            guardadas.push_back(std::move(*p));
+            return;
+        }
         if (!em_ordem) {
             comprimir(p->conteudo, p->comprimido);
             gravar_pagina(*p);
@@ -444,6 +468,14 @@ struct DocumentoPdf::Impl {
             tamanho_pt = tamanho_antes;
         }
         fechar_pagina();
+    }
+
+    int linhas_ate_a_quebra(double desde, double altura) const {
+        const double limite = kAlturaPt / kPontosPorMm - margens.quebra;
+        int n = 0;
+        // The same sums as the rows' own positions, so that the count agrees with the breaks.
+        for (double y_linha = desde; !(y_linha + altura > limite) && altura > 0; y_linha += altura) ++n;
+        return n;
     }
 
     // Ends the last page and writes the fonts, the page tree, the catalog and the cross-reference.
@@ -526,6 +558,35 @@ void DocumentoPdf::usar_pool(PoolTarefas* pool) {
     // A few pages per worker in flight: enough to keep them busy, little to hold.
     if (pool) d_->em_ordem = std::make_unique<ResultadosEmOrdem>(pool, std::size_t{4} * pool->threads());
 }
+
+std::unique_ptr<DocumentoPdf> DocumentoPdf::criar_parte(int paginas_antes) const {
+    auto p = std::make_unique<DocumentoPdf>(d_->margens);
+    p->d_->rodape = d_->rodape;
+    p->d_->parte = true;
+    p->d_->paginas = paginas_antes;
+    p->adicionar_pagina();
+    p->d_->estilo = d_->estilo;
+    p->d_->tamanho_pt = d_->tamanho_pt;
+    return p;
+}
+
+void DocumentoPdf::anexar_paginas(DocumentoPdf& parte) {
+    if (d_->fechado) throw ErroPdf("o documento PDF já foi gerado", "DocumentoPdf::anexar_paginas: documento fechado");
+    if (!parte.d_->parte)
+        throw ErroPdf("páginas de outro documento PDF", "DocumentoPdf::anexar_paginas: não é uma parte de criar_parte");
+    d_->terminar_pagina(*this);
+    parte.d_->terminar_pagina(parte);
+    parte.d_->fechado = true;
+    // This document's pages still being compressed go first.
+    if (d_->em_ordem) d_->em_ordem->terminar();
+    for (const PaginaPronta& p : parte.d_->guardadas) d_->gravar_pagina(p);
+    d_->paginas += static_cast<int>(parte.d_->guardadas.size());
+    parte.d_->guardadas.clear();
+}
+
+int DocumentoPdf::linhas_que_cabem(double altura) const { return d_->linhas_ate_a_quebra(d_->y, altura); }
+
+int DocumentoPdf::linhas_por_pagina(double altura) const { return d_->linhas_ate_a_quebra(d_->margens.topo, altura); }
 
 void DocumentoPdf::adicionar_pagina() {
     if (d_->fechado) throw ErroPdf("o documento PDF já foi gerado", "DocumentoPdf::adicionar_pagina: documento fechado");

@@ -92,6 +92,21 @@ public:
     // Pages may be compressed on the pool's idle workers while the next ones are drawn.
     void usar_pool(PoolTarefas* pool);
 
+    // A document for pages drawn apart (on another thread, say) that anexar_paginas then puts
+    // after this document's pages: the same margins and footer (which must then bear being run
+    // on that thread), this document's font, its first page open at the top-left corner inside
+    // the margins and numbered on from `paginas_antes`. Its pages are kept for anexar_paginas,
+    // never written by itself.
+    std::unique_ptr<DocumentoPdf> criar_parte(int paginas_antes) const;
+    // Ends the current page (footer), then puts the pages of `parte` (its open page ended too)
+    // after this document's, in their order. No page is open afterwards.
+    void anexar_paginas(DocumentoPdf& parte);
+
+    // How many rows of cells `altura` high fit before the automatic break: from the writing
+    // position on the current page, and on a new page.
+    int linhas_que_cabem(double altura) const;
+    int linhas_por_pagina(double altura) const;
+
     // Ends the current page (footer) and starts a new one at the top-left corner inside the margins.
     void adicionar_pagina();
 

@@ -1,12 +1,16 @@
 #include "core/pdf/relatorio_fiscal.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 #include <string_view>
 
 #include "core/caminhos.h"
 #include "core/pdf/documento_pdf.h"
 #include "core/processador/valores.h"
+#include "core/tarefas.h"
 
 namespace arbenta::pdf {
 
@@ -52,9 +56,92 @@ struct Etapa {
     }
 };
 
+// Rows [inicio, fim) of the notes, in the font in use.
+void escrever_notas(DocumentoPdf& doc, const FonteNotas& notas, const std::vector<double>& valores, std::size_t inicio,
+                    std::size_t fim, std::size_t& nota_atual) {
+    std::string valor;
+    for (std::size_t i = inicio; i < fim; ++i) {
+        nota_atual = i + 1;
+        const NotaRelatorio nota = notas.nota(i);
+        std::string_view nome = texto_celula(nota.destinatario);
+        if (nome == "N/A" || nome == "nan") nome = texto_celula(nota.emitente);
+        valor.clear();
+        acrescentar_moeda_br(valores[i], valor);
+        const std::string_view textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),
+                                           texto_celula(nota.chave_acesso), nome, valor};
+        for (std::size_t k = 0; k < std::size(kColunas); ++k) {
+            const Coluna& c = kColunas[k];
+            doc.celula(c.largura, kAlturaLinha, c.corte ? prefixo_caracteres(textos[k], c.corte) : textos[k],
+                       borda::todas, c.alinhamento);
+        }
+        doc.nova_linha();
+    }
+    nota_atual = 0;
+}
+
+void escrever_total(DocumentoPdf& doc, const std::string& total_formatado) {
+    doc.definir_fonte(Estilo::negrito, 8);
+    doc.celula(kLarguraRotuloTotal, kAlturaLinha, "TOTAL GERAL:", borda::todas, Alinhamento::direita);
+    doc.celula(kLarguraValor, kAlturaLinha, total_formatado, borda::todas, Alinhamento::direita);
+    doc.nova_linha();
+}
+
+// Pages drawn per part when a long report's pages are drawn side by side.
+constexpr int kPaginasPorParte = 32;
+
+// The notes after the first page's, in parts of whole pages drawn on the pool's idle workers and
+// put into the document in order; the last part ends with the total row. The pages come out as
+// one document drawing every row would make them.
+void escrever_em_partes(DocumentoPdf& doc, const FonteNotas& notas, const std::vector<double>& valores,
+                        std::size_t inicio, std::size_t linhas_por_pagina, const std::string& total_formatado,
+                        PoolTarefas& pool, Etapa& etapa) {
+    // The first failure by row, as one document would have met it.
+    struct Falha {
+        std::mutex trava;
+        std::size_t nota = 0;
+        std::exception_ptr erro;
+    };
+    auto falha = std::make_shared<Falha>();
+    const std::size_t por_parte = linhas_por_pagina * kPaginasPorParte;
+    ResultadosEmOrdem em_ordem(&pool, std::size_t{2} * pool.threads());
+    int paginas_antes = doc.pagina();
+    for (std::size_t de = inicio; de < valores.size(); de += por_parte) {
+        const std::size_t ate = std::min(valores.size(), de + por_parte);
+        std::shared_ptr<DocumentoPdf> parte = doc.criar_parte(paginas_antes);
+        paginas_antes += kPaginasPorParte;
+        const bool ultima = ate == valores.size();
+        em_ordem.enviar(
+            [parte, &notas, &valores, de, ate, ultima, &total_formatado, falha] {
+                std::size_t nota = 0;
+                try {
+                    escrever_notas(*parte, notas, valores, de, ate, nota);
+                    if (ultima) escrever_total(*parte, total_formatado);
+                } catch (...) {
+                    std::lock_guard<std::mutex> l(falha->trava);
+                    const std::size_t onde = nota ? nota : ate + 1;
+                    if (!falha->erro || onde < falha->nota) {
+                        falha->nota = onde;
+                        falha->erro = std::current_exception();
+                    }
+                }
+            },
+            [&doc, parte] { doc.anexar_paginas(*parte); });
+    }
+    em_ordem.terminar();
+    if (falha->erro) {
+        etapa.notas = valores.size();
+        if (falha->nota <= valores.size()) {
+            etapa.nota = falha->nota;
+        } else {
+            etapa.nome = "total";
+        }
+        std::rethrow_exception(falha->erro);
+    }
+}
+
 void montar_relatorio(DocumentoPdf& doc, const FonteNotas& notas, const std::vector<double>& valores,
                       const std::string& titulo_relatorio, const std::string& razao_social,
-                      const std::string& nome_cnpj, const std::string& nome_comp, Etapa& etapa) {
+                      const std::string& nome_cnpj, const std::string& nome_comp, PoolTarefas* pool, Etapa& etapa) {
     double total = 0.0;
     for (const double v : valores) total += v;
     const std::string total_formatado = formatar_moeda_br(total);
@@ -81,30 +168,18 @@ void montar_relatorio(DocumentoPdf& doc, const FonteNotas& notas, const std::vec
 
     doc.definir_fonte(Estilo::normal, 8);
     etapa.notas = valores.size();
-    std::string valor;
-    for (std::size_t i = 0; i < valores.size(); ++i) {
-        etapa.nota = i + 1;
-        const NotaRelatorio nota = notas.nota(i);
-        std::string_view nome = texto_celula(nota.destinatario);
-        if (nome == "N/A" || nome == "nan") nome = texto_celula(nota.emitente);
-        valor.clear();
-        acrescentar_moeda_br(valores[i], valor);
-        const std::string_view textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),
-                                           texto_celula(nota.chave_acesso), nome, valor};
-        for (std::size_t k = 0; k < std::size(kColunas); ++k) {
-            const Coluna& c = kColunas[k];
-            doc.celula(c.largura, kAlturaLinha, c.corte ? prefixo_caracteres(textos[k], c.corte) : textos[k],
-                       borda::todas, c.alinhamento);
-        }
-        doc.nova_linha();
+    const auto na_primeira = static_cast<std::size_t>(std::max(doc.linhas_que_cabem(kAlturaLinha), 0));
+    const auto por_pagina = static_cast<std::size_t>(std::max(doc.linhas_por_pagina(kAlturaLinha), 0));
+    const bool em_partes = pool && pool->threads() > 1 && por_pagina > 0 &&
+                           valores.size() > na_primeira + 2 * kPaginasPorParte * por_pagina;
+    if (!em_partes) {
+        escrever_notas(doc, notas, valores, 0, valores.size(), etapa.nota);
+        etapa.nome = "total";
+        escrever_total(doc, total_formatado);
+        return;
     }
-    etapa.nota = 0;
-
-    etapa.nome = "total";
-    doc.definir_fonte(Estilo::negrito, 8);
-    doc.celula(kLarguraRotuloTotal, kAlturaLinha, "TOTAL GERAL:", borda::todas, Alinhamento::direita);
-    doc.celula(kLarguraValor, kAlturaLinha, total_formatado, borda::todas, Alinhamento::direita);
-    doc.nova_linha();
+    escrever_notas(doc, notas, valores, 0, na_primeira, etapa.nota);
+    escrever_em_partes(doc, notas, valores, na_primeira, por_pagina, total_formatado, *pool, etapa);
 }
 
 class NotasDoVetor : public FonteNotas {
@@ -144,7 +219,7 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         etapa.caminho = utf8_caminho(caminho_saida);
         doc.transmitir_para(caminho_saida);
         etapa.caminho.clear();
-        montar_relatorio(doc, notas, valores, titulo_relatorio, razao_social, nome_cnpj, nome_comp, etapa);
+        montar_relatorio(doc, notas, valores, titulo_relatorio, razao_social, nome_cnpj, nome_comp, pool, etapa);
         etapa.nome = "gravação de";
         etapa.caminho = utf8_caminho(caminho_saida);
         doc.salvar(caminho_saida);

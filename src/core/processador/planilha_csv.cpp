@@ -247,6 +247,7 @@ public:
     PlanilhaCsv terminar() {
         if (!cabecalho_lido_) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
         if (!todas_com_separador_final_ && !com_separador_final_.empty()) compactar();
+        estreitar();
         t_.tamanho_texto_ = leitor_.escrito();
         return std::move(t_);
     }
@@ -299,6 +300,18 @@ private:
         }
         t_.inicio_.push_back(base);
         return true;
+    }
+
+    // The cell ends in two bytes each when every row's text is shorter than 64 KB.
+    void estreitar() {
+        const size_t nc = t_.nomes_.size();
+        if (nc == 0 || t_.fim_.empty()) return;
+        for (size_t r = 0; r < t_.inicio_.size(); ++r) {
+            if (t_.fim_[(r + 1) * nc - 1] > UINT16_MAX) return;
+        }
+        t_.fim16_.resize(t_.fim_.size());
+        for (size_t i = 0; i < t_.fim_.size(); ++i) t_.fim16_[i] = static_cast<uint16_t>(t_.fim_[i]);
+        t_.fim_ = std::vector<uint32_t>();
     }
 
     // Lines with a field too many are skipped after all: compact the rows in place (their text stays).

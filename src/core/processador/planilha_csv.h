@@ -46,8 +46,8 @@ public:
 
     Celula celula(size_t linha, size_t coluna) const {
         const size_t idx = linha * nomes_.size() + coluna;
-        const uint32_t ini = coluna ? fim_[idx - 1] : 0;
-        const uint32_t fim = fim_[idx];
+        const uint32_t ini = coluna ? fim_celula(idx - 1) : 0;
+        const uint32_t fim = fim_celula(idx);
         if (ini == fim) return std::nullopt;
         return std::string_view(texto_.get() + inicio_[linha] + ini, fim - ini);
     }
@@ -56,12 +56,14 @@ public:
     // near) its text. For loops over rows in an order other than the file's.
     void antecipar_posicoes(size_t linha) const {
         antecipar_memoria(&inicio_[linha]);
-        const uint32_t* f = fim_.data() + linha * nomes_.size();
-        for (size_t c = 0; c < nomes_.size(); c += 16) antecipar_memoria(f + c);
+        const size_t primeira = linha * nomes_.size();
+        for (size_t c = 0; c < nomes_.size(); c += 16) {
+            antecipar_memoria(fim16_.empty() ? static_cast<const void*>(&fim_[primeira + c]) : &fim16_[primeira + c]);
+        }
     }
     void antecipar_texto(size_t linha) const {
         const char* t = texto_.get() + inicio_[linha];
-        const size_t n = nomes_.empty() ? 0 : std::min<size_t>(fim_[(linha + 1) * nomes_.size() - 1], 512);
+        const size_t n = nomes_.empty() ? 0 : std::min<size_t>(fim_celula((linha + 1) * nomes_.size() - 1), 512);
         for (size_t b = 0; b < n; b += 64) antecipar_memoria(t + b);
     }
 
@@ -71,7 +73,12 @@ private:
     std::unique_ptr<char[]> texto_;  // every cell's text, row after row
     size_t tamanho_texto_ = 0;
     std::vector<uint64_t> inicio_;   // per row: where its first cell begins in texto_
-    std::vector<uint32_t> fim_;      // per cell, row by row: where it ends, from its row's start
+    uint32_t fim_celula(size_t idx) const { return fim16_.empty() ? fim_[idx] : fim16_[idx]; }
+
+    // Per cell, row by row: where it ends, from its row's start; in two bytes each when every row
+    // is shorter than 64 KB (the usual case: half the memory).
+    std::vector<uint32_t> fim_;
+    std::vector<uint16_t> fim16_;
 };
 
 // Reads the bytes of a ";"-separated Latin-1 file (one byte, one character):

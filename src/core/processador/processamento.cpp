@@ -150,39 +150,36 @@ ColunasPadrao padronizar(Tabela& t, const ColunasDetectadas& det, bool totais, c
     return p;
 }
 
-// The texts seen so far, for the repeated keys: open addressing over one flat table, no node
-// per text (a spreadsheet may hold a million keys).
-class ConjuntoDeTextos {
+// The keys seen so far, for the repeated keys: open addressing over one flat table of row
+// positions and hash marks; a key's text is read from its row only when the marks agree (a
+// spreadsheet may hold a million keys).
+class ConjuntoDeChaves {
 public:
-    explicit ConjuntoDeTextos(size_t previstos) {
+    ConjuntoDeChaves(const Tabela& t, size_t col) : t_(t), col_(col) {
         size_t n = 16;
-        while (n < previstos * 2) n *= 2;
+        while (n < t.linhas() * 2) n *= 2;
         posicoes_.assign(n, Posicao{});
-        textos_.reserve(previstos);
     }
 
-    // True when the text was not there yet.
-    bool inserir(std::string_view texto) {
-        if (textos_.size() * 2 >= posicoes_.size()) crescer();
-        const uint64_t h = espalhar(texto);
+    // True when the key of row i (present) was not there yet.
+    bool inserir(size_t i, std::string_view chave) {
+        const uint64_t h = espalhar(chave);
         const auto marca = static_cast<uint32_t>(h >> 32);
-        for (size_t i = h & (posicoes_.size() - 1);; i = (i + 1) & (posicoes_.size() - 1)) {
-            Posicao& p = posicoes_[i];
-            if (p.indice == VAZIA) {
-                p = {static_cast<uint32_t>(textos_.size()), marca};
-                textos_.push_back(texto);
+        for (size_t k = h & (posicoes_.size() - 1);; k = (k + 1) & (posicoes_.size() - 1)) {
+            Posicao& p = posicoes_[k];
+            if (p.linha == VAZIA) {
+                p = {static_cast<uint32_t>(i), marca};
                 return true;
             }
-            // The text itself is read only when the hash's marks agree.
-            if (p.marca == marca && textos_[p.indice] == texto) return false;
+            if (p.marca == marca && *t_.celula(p.linha, col_) == chave) return false;
         }
     }
 
 private:
     static constexpr uint32_t VAZIA = UINT32_MAX;
     struct Posicao {
-        uint32_t indice = VAZIA;
-        uint32_t marca = 0;  // the hash's high half
+        uint32_t linha = VAZIA;  // a position in the table
+        uint32_t marca = 0;      // the hash's high half
     };
 
     static uint64_t espalhar(std::string_view s) {
@@ -200,19 +197,9 @@ private:
         return h ^ (h >> 29);
     }
 
-    void crescer() {
-        std::vector<Posicao> novas(posicoes_.size() * 2);
-        for (uint32_t p = 0; p < textos_.size(); ++p) {
-            const uint64_t h = espalhar(textos_[p]);
-            size_t i = h & (novas.size() - 1);
-            while (novas[i].indice != VAZIA) i = (i + 1) & (novas.size() - 1);
-            novas[i] = {p, static_cast<uint32_t>(h >> 32)};
-        }
-        posicoes_ = std::move(novas);
-    }
-
+    const Tabela& t_;
+    size_t col_;
     std::vector<Posicao> posicoes_;
-    std::vector<std::string_view> textos_;
 };
 
 // Removes every apostrophe from the keys, then drops every row whose key repeats an earlier
@@ -237,11 +224,11 @@ Tabela chaves_unicas(Tabela t, size_t col_chave) {
             return std::nullopt;
         });
     }
-    ConjuntoDeTextos vistas(t.linhas());
+    ConjuntoDeChaves vistas(t, col_chave);
     return t.filtrar([&](size_t i) {
         const Celula c = t.celula(i, col_chave);
         if (!c || c->empty() || *c == "N/A") return true;
-        return vistas.inserir(*c);
+        return vistas.inserir(i, *c);
     });
 }
 
