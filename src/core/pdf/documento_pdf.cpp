@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -229,8 +232,96 @@ private:
 struct PaginaPronta {
     std::string conteudo;
     std::string comprimido;
-    unsigned fontes = 0;  // a bit per Estilo used
+    unsigned fontes = 0;                // a bit per Estilo used
+    std::vector<std::uint32_t> formas;  // the border forms it draws
 };
+
+// A cell's border: x, y, width and height in hundredths of a point.
+using Retangulo = std::array<std::int64_t, 4>;
+
+// The rectangles as one stroked path.
+void escrever_retangulos(std::string& s, const std::vector<Retangulo>& retangulos) {
+    s.reserve(s.size() + retangulos.size() * 32 + 2);
+    for (const Retangulo& r : retangulos) {
+        char buf[4 * 25 + 4];
+        char* p = escrever_numero(buf, r[0]);
+        for (std::size_t i = 1; i < r.size(); ++i) {
+            *p++ = ' ';
+            p = escrever_numero(p, r[i]);
+        }
+        std::memcpy(p, " re\n", 4);
+        s.append(buf, static_cast<std::size_t>(p + 4 - buf));
+    }
+    s += "S\n";
+}
+
+// The border sets drawn once and reused: a page of table rows draws the same borders as the
+// page before it, so each set that many cells share is a form object of the document, named by
+// its contents (the same name whichever thread met it first), drawn by one operator per page.
+class Formas {
+public:
+    struct Forma {
+        std::vector<Retangulo> retangulos;
+        std::string nome;
+        std::string comprimido;  // its content stream
+    };
+
+    std::uint32_t indice(const std::vector<Retangulo>& retangulos) {
+        const std::uint64_t h = espalhar(retangulos);
+        {
+            std::lock_guard<std::mutex> l(trava_);
+            if (const auto k = achar(h, retangulos)) return *k;
+        }
+        auto nova = std::make_unique<Forma>();
+        nova->retangulos = retangulos;
+        std::string conteudo;
+        escrever_retangulos(conteudo, retangulos);
+        comprimir(conteudo, nova->comprimido);
+        std::lock_guard<std::mutex> l(trava_);
+        if (const auto k = achar(h, retangulos)) return *k;  // met by another thread meanwhile
+        std::size_t iguais = 0;
+        for (auto [i, fim] = por_hash_.equal_range(h); i != fim; ++i) ++iguais;
+        static const char hex[] = "0123456789ABCDEF";
+        nova->nome = "G";
+        for (int i = 60; i >= 0; i -= 4) nova->nome += hex[(h >> i) & 0xF];
+        if (iguais) nova->nome += "_" + std::to_string(iguais);
+        const auto k = static_cast<std::uint32_t>(formas_.size());
+        formas_.push_back(std::move(nova));
+        por_hash_.emplace(h, k);
+        return k;
+    }
+
+    const Forma& forma(std::uint32_t k) {
+        std::lock_guard<std::mutex> l(trava_);
+        return *formas_[k];
+    }
+
+private:
+    static std::uint64_t espalhar(const std::vector<Retangulo>& v) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ v.size();
+        for (const Retangulo& r : v) {
+            for (const std::int64_t n : r) {
+                h = (h ^ static_cast<std::uint64_t>(n)) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+            }
+        }
+        return h;
+    }
+
+    std::optional<std::uint32_t> achar(std::uint64_t h, const std::vector<Retangulo>& v) const {
+        for (auto [i, fim] = por_hash_.equal_range(h); i != fim; ++i) {
+            if (formas_[i->second]->retangulos == v) return i->second;
+        }
+        return std::nullopt;
+    }
+
+    std::mutex trava_;
+    std::vector<std::unique_ptr<Forma>> formas_;
+    std::unordered_multimap<std::uint64_t, std::uint32_t> por_hash_;
+};
+
+// Border sets smaller than this are drawn in the page itself.
+constexpr std::size_t kMinimoForma = 20;
 
 }  // namespace
 
@@ -287,7 +378,8 @@ struct DocumentoPdf::Impl {
     // borders as one path, all texts in one text object, the font set only when it changes) when
     // a line is drawn or the page ends; `conteudo` holds what is drawn so far.
     std::string conteudo;
-    std::string bordas;
+    std::vector<Retangulo> bordas;
+    std::vector<std::uint32_t> formas_pagina;
     std::string textos;
     std::int64_t texto_x = 0, texto_y = 0;  // where the text object's last line starts
     int fonte_conteudo = -1;                 // the font set in the page's content, -1 before any
@@ -301,6 +393,8 @@ struct DocumentoPdf::Impl {
     std::vector<std::uint64_t> deslocamentos{0, 0, 0};  // 1: catalog, 2: page tree
     std::vector<std::uint32_t> objetos_pagina;
     std::array<std::uint32_t, 4> objetos_fonte{};
+    std::shared_ptr<Formas> formas = std::make_shared<Formas>();  // shared with the document's parts
+    std::vector<std::uint32_t> objetos_forma;                     // by form, 0 until written
     std::unique_ptr<ResultadosEmOrdem> em_ordem;
     std::string objeto;  // text of the object being written
 
@@ -322,16 +416,7 @@ struct DocumentoPdf::Impl {
     }
 
     void retangulo(double x_mm, double y_mm, double largura, double altura) {
-        char buf[4 * 25 + 4];
-        char* p = escrever_numero(buf, px(x_mm));
-        *p++ = ' ';
-        p = escrever_numero(p, py(y_mm + altura));
-        *p++ = ' ';
-        p = escrever_numero(p, px(largura));
-        *p++ = ' ';
-        p = escrever_numero(p, px(altura));
-        std::memcpy(p, " re\n", 4);
-        bordas.append(buf, static_cast<std::size_t>(p + 4 - buf));
+        bordas.push_back({px(x_mm), py(y_mm + altura), px(largura), px(altura)});
     }
 
     // A text whose baseline starts at (x, y) in hundredths of a point, in the current font.
@@ -360,9 +445,15 @@ struct DocumentoPdf::Impl {
     }
 
     void descarregar() {
-        if (!bordas.empty()) {
-            conteudo += bordas;
-            conteudo += "S\n";
+        if (bordas.size() >= kMinimoForma) {
+            const std::uint32_t k = formas->indice(bordas);
+            conteudo += '/';
+            conteudo += formas->forma(k).nome;
+            conteudo += " Do\n";
+            if (std::find(formas_pagina.begin(), formas_pagina.end(), k) == formas_pagina.end()) formas_pagina.push_back(k);
+            bordas.clear();
+        } else if (!bordas.empty()) {
+            escrever_retangulos(conteudo, bordas);
             bordas.clear();
         }
         if (!textos.empty()) {
@@ -403,6 +494,23 @@ struct DocumentoPdf::Impl {
         saida.escrever(p.comprimido);
         saida.escrever("\nendstream\nendobj\n");
 
+        // The border forms it draws, each written once, at its first page.
+        for (const std::uint32_t k : p.formas) {
+            if (k >= objetos_forma.size()) objetos_forma.resize(k + 1, 0);
+            if (objetos_forma[k]) continue;
+            const Formas::Forma& f = formas->forma(k);
+            objetos_forma[k] = novo_objeto();
+            deslocamentos[objetos_forma[k]] = saida.posicao();
+            objeto.clear();
+            inteiro(objeto, objetos_forma[k]);
+            objeto += " 0 obj\n<</Type/XObject/Subtype/Form/BBox[0 0 841.89 595.28]/Length ";
+            inteiro(objeto, f.comprimido.size());
+            objeto += "/Filter/FlateDecode>>\nstream\n";
+            saida.escrever(objeto);
+            saida.escrever(f.comprimido);
+            saida.escrever("\nendstream\nendobj\n");
+        }
+
         const std::uint32_t pagina_obj = novo_objeto();
         objeto = "<</Type/Page/Parent 2 0 R/MediaBox[0 0 841.89 595.28]/Resources<</ProcSet[/PDF/Text]";
         if (p.fontes) {
@@ -414,6 +522,17 @@ struct DocumentoPdf::Impl {
                 objeto += static_cast<char>('1' + f);
                 objeto += ' ';
                 inteiro(objeto, objetos_fonte[f]);
+                objeto += " 0 R";
+            }
+            objeto += ">>";
+        }
+        if (!p.formas.empty()) {
+            objeto += "/XObject<<";
+            for (const std::uint32_t k : p.formas) {
+                objeto += '/';
+                objeto += formas->forma(k).nome;
+                objeto += ' ';
+                inteiro(objeto, objetos_forma[k]);
                 objeto += " 0 R";
             }
             objeto += ">>";
@@ -430,6 +549,8 @@ struct DocumentoPdf::Impl {
         auto p = std::make_shared<PaginaPronta>();
         p->conteudo = std::move(conteudo);
         p->fontes = fontes_pagina;
+        p->formas = std::move(formas_pagina);
+        formas_pagina.clear();
         conteudo.clear();
         pagina_aberta = false;
         if (parte) {
@@ -562,6 +683,7 @@ void DocumentoPdf::usar_pool(PoolTarefas* pool) {
 std::unique_ptr<DocumentoPdf> DocumentoPdf::criar_parte(int paginas_antes) const {
     auto p = std::make_unique<DocumentoPdf>(d_->margens);
     p->d_->rodape = d_->rodape;
+    p->d_->formas = d_->formas;
     p->d_->parte = true;
     p->d_->paginas = paginas_antes;
     p->adicionar_pagina();

@@ -63,10 +63,11 @@ public:
     }
 
     // Called with each row of a loop over the table, prepares the rows a little ahead of it (the
-    // rows of a sorted table lie all over the spreadsheet's memory).
+    // rows of a sorted table lie all over the spreadsheet's memory). Only for a spreadsheet too
+    // large for the processor's caches; a small one is there already.
     void antecipar(size_t i) const {
         constexpr size_t longe = 16, perto = 6;
-        if (!planilha_) return;
+        if (!planilha_ || planilha_->bytes_texto() < (size_t{8} << 20)) return;
         if (i + longe < linhas_.size()) {
             const uint32_t r = linhas_[i + longe];
             planilha_->antecipar_posicoes(r);
