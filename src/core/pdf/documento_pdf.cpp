@@ -481,34 +481,33 @@ struct DocumentoPdf::Impl {
         saida.escrever("\nendobj\n");
     }
 
+    // A compressed stream as object n; `dicionario` comes before its length.
+    void escrever_stream(std::uint32_t n, const char* dicionario, const std::string& comprimido) {
+        deslocamentos[n] = saida.posicao();
+        objeto.clear();
+        inteiro(objeto, n);
+        objeto += " 0 obj\n<<";
+        objeto += dicionario;
+        objeto += "/Length ";
+        inteiro(objeto, comprimido.size());
+        objeto += "/Filter/FlateDecode>>\nstream\n";
+        saida.escrever(objeto);
+        saida.escrever(comprimido);
+        saida.escrever("\nendstream\nendobj\n");
+    }
+
     // The page's content stream and the page itself, in the order the pages were drawn.
     void gravar_pagina(const PaginaPronta& p) {
         const std::uint32_t conteudo_obj = novo_objeto();
-        deslocamentos[conteudo_obj] = saida.posicao();
-        objeto.clear();
-        inteiro(objeto, conteudo_obj);
-        objeto += " 0 obj\n<</Length ";
-        inteiro(objeto, p.comprimido.size());
-        objeto += "/Filter/FlateDecode>>\nstream\n";
-        saida.escrever(objeto);
-        saida.escrever(p.comprimido);
-        saida.escrever("\nendstream\nendobj\n");
+        escrever_stream(conteudo_obj, "", p.comprimido);
 
         // The border forms it draws, each written once, at its first page.
         for (const std::uint32_t k : p.formas) {
             if (k >= objetos_forma.size()) objetos_forma.resize(k + 1, 0);
             if (objetos_forma[k]) continue;
-            const Formas::Forma& f = formas->forma(k);
             objetos_forma[k] = novo_objeto();
-            deslocamentos[objetos_forma[k]] = saida.posicao();
-            objeto.clear();
-            inteiro(objeto, objetos_forma[k]);
-            objeto += " 0 obj\n<</Type/XObject/Subtype/Form/BBox[0 0 841.89 595.28]/Length ";
-            inteiro(objeto, f.comprimido.size());
-            objeto += "/Filter/FlateDecode>>\nstream\n";
-            saida.escrever(objeto);
-            saida.escrever(f.comprimido);
-            saida.escrever("\nendstream\nendobj\n");
+            escrever_stream(objetos_forma[k], "/Type/XObject/Subtype/Form/BBox[0 0 841.89 595.28]",
+                            formas->forma(k).comprimido);
         }
 
         const std::uint32_t pagina_obj = novo_objeto();
