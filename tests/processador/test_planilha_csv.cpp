@@ -198,3 +198,30 @@ TEST(PlanilhaCsv, ArquivoQueMudaEntreAsLeiturasFalhaSemEscreverAlemDoTexto) {
     const PlanilhaCsv p = ler_csv_latin1(arquivo, [] {});
     EXPECT_EQ(p.linhas(), (depois.size() - 11) / linha.size());
 }
+
+TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
+    Tabela t(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1("k;v\n'abc';1\nx'y;2\n;3\nzz;4\n")));
+    // The ends' apostrophes go as a part of the text; one inside makes a text of its own.
+    t.transformar(0, [](std::string_view v, std::string& saida) -> std::optional<std::string_view> {
+        const size_t ini = v.find_first_not_of('\'');
+        const size_t fim = v.find_last_not_of('\'');
+        const std::string_view meio = ini == std::string_view::npos ? std::string_view() : v.substr(ini, fim - ini + 1);
+        if (meio.find('\'') == std::string_view::npos) return meio;
+        for (char c : meio) {
+            if (c != '\'') saida += c;
+        }
+        return std::nullopt;
+    });
+    Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
+    filtrada.reordenar({2, 1, 0});
+    // Transformed again: views into the texts of the first transformation stay valid.
+    filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
+    std::string r;
+    for (size_t i = 0; i < filtrada.linhas(); ++i) {
+        const Celula c = filtrada.celula(i, 0);
+        r += (c ? std::string(*c) : std::string("-")) + "|";
+    }
+    EXPECT_EQ(r, "-|xy|ab|");
+    EXPECT_EQ(*t.celula(1, 0), "xy");
+    EXPECT_EQ(*t.celula(0, 0), "abc");
+}
