@@ -1,5 +1,5 @@
 // The XLSX writer and its ZIP layer, read back with the project's reader and with libzip.
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 #include "core/caminhos.h"
 #include "core/tarefas.h"
 #include "core/xlsx/escritor_xlsx.h"
@@ -103,7 +103,7 @@ TEST(EscritorZip, EntradasEmBlocosEZip64) {
         std::unique_ptr<arbenta::PoolTarefas> pool;
         if (threads) pool = std::make_unique<arbenta::PoolTarefas>(threads);
         {
-            arbenta::ArquivoAtomico saida(arquivo);
+            arbenta::ArquivoEmGravacao saida(arquivo);
             EscritorZip zip(saida, pool.get());
             zip.adicionar("pequena.txt", "olá");
             zip.adicionar("vazia.txt", "");

@@ -1,6 +1,6 @@
 #include "core/pdf/documento_pdf.h"
 
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 #include "core/caminhos.h"
 #include "core/compressao.h"
 #include "core/pdf/metricas_fonte.h"
@@ -187,7 +187,7 @@ public:
 
     void transmitir(const std::filesystem::path& caminho) {
         try {
-            arquivo_ = std::make_unique<ArquivoAtomico>(caminho);
+            arquivo_ = std::make_unique<ArquivoEmGravacao>(caminho);
         } catch (const ErroArquivo& e) {
             throw ErroPdf(e.what(), e.detalhes());
         }
@@ -225,7 +225,7 @@ private:
 
     std::string buffer_;
     std::uint64_t posicao_ = 0;
-    std::unique_ptr<ArquivoAtomico> arquivo_;
+    std::unique_ptr<ArquivoEmGravacao> arquivo_;
 };
 
 // A finished page waiting for its compression and its place in the file.
@@ -349,7 +349,7 @@ std::string cortar_caracteres(std::string_view texto, std::size_t n) { return st
 
 void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes) {
     try {
-        ArquivoAtomico arquivo(caminho);
+        ArquivoEmGravacao arquivo(caminho);
         arquivo.escrever(bytes);
         arquivo.confirmar();
     } catch (const ErroArquivo& e) {

@@ -1,6 +1,6 @@
 #include "core/processador/saidas.h"
 
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 #include "core/processador/texto.h"
 #include "core/xlsx/escritor_xlsx.h"
 
@@ -54,7 +54,7 @@ void gravar_xlsx(const Tabela& tabela, const std::filesystem::path& caminho, Poo
 }
 
 void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cab, const std::filesystem::path& caminho) {
-    ArquivoAtomico arquivo(caminho);
+    ArquivoEmGravacao arquivo(caminho);
 
     const std::string regua(100, '=');
     std::string bloco;

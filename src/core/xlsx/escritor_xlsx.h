@@ -2,7 +2,7 @@
 // A workbook of one sheet, written row by row straight into its archive: text cells as inline
 // strings (escaped as Excel reads them back), number cells, empty cells left out. The file
 // replaces its target only once complete.
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 #include "core/xlsx/escritor_zip.h"
 
 #include <cstdint>
@@ -41,7 +41,7 @@ private:
     void referencia(std::uint32_t coluna);
     void descarregar_se_cheio();
 
-    ArquivoAtomico arquivo_;
+    ArquivoEmGravacao arquivo_;
     EscritorZip zip_;
     std::string nome_folha_;
     std::uint64_t linhas_;

@@ -72,7 +72,7 @@ struct EscritorZip::Bloco {
     bool unico = false;  // the entry's only block
 };
 
-EscritorZip::EscritorZip(ArquivoAtomico& arquivo, PoolTarefas* pool) : arquivo_(arquivo), pool_(pool) {
+EscritorZip::EscritorZip(ArquivoEmGravacao& arquivo, PoolTarefas* pool) : arquivo_(arquivo), pool_(pool) {
     if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{2} * pool_->threads());
 }
 

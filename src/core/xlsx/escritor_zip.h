@@ -2,7 +2,7 @@
 // A ZIP archive written straight into a file: each entry deflated as it comes, a large one in
 // blocks that idle workers of a pool may compress side by side; ZIP64 records for an entry or an
 // archive beyond 4 GB.
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ namespace arbenta::xlsx {
 class EscritorZip {
 public:
     // Writes into `arquivo`, which the caller confirms after terminar().
-    explicit EscritorZip(ArquivoAtomico& arquivo, PoolTarefas* pool = nullptr);
+    explicit EscritorZip(ArquivoEmGravacao& arquivo, PoolTarefas* pool = nullptr);
     ~EscritorZip();
     EscritorZip(const EscritorZip&) = delete;
     EscritorZip& operator=(const EscritorZip&) = delete;
@@ -50,7 +50,7 @@ private:
 
     void enviar_bloco(bool ultimo);
 
-    ArquivoAtomico& arquivo_;
+    ArquivoEmGravacao& arquivo_;
     PoolTarefas* pool_;
     std::vector<Entrada> entradas_;
     bool aberta_ = false;

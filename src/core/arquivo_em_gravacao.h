@@ -1,7 +1,9 @@
 #pragma once
-// A file written under a temporary name in its target's folder and renamed over the target in
-// one step once complete. Until then the target, or its absence, stays as it was; a file given
-// up (a failure, or one destroyed before confirmar) leaves nothing behind.
+// A file written piece by piece (and patched where its headers need it) under a temporary name
+// in its target's folder, and renamed over the target in one step once complete. Until then the
+// target, or its absence, stays as it was; a file given up (a failure, or one destroyed before
+// confirmar) leaves nothing behind. The temporary file is always created new, never opened
+// through a name or link that already exists.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,13 +24,13 @@ private:
     std::string detalhes_;
 };
 
-class ArquivoAtomico {
+class ArquivoEmGravacao {
 public:
     // Creates the temporary file. Throws ErroArquivo.
-    explicit ArquivoAtomico(std::filesystem::path destino);
-    ~ArquivoAtomico();
-    ArquivoAtomico(const ArquivoAtomico&) = delete;
-    ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
+    explicit ArquivoEmGravacao(std::filesystem::path destino);
+    ~ArquivoEmGravacao();
+    ArquivoEmGravacao(const ArquivoEmGravacao&) = delete;
+    ArquivoEmGravacao& operator=(const ArquivoEmGravacao&) = delete;
 
     // Appends bytes. Throws ErroArquivo.
     void escrever(std::string_view bytes);
@@ -52,6 +54,7 @@ private:
     std::filesystem::path temporario_;
     std::FILE* arquivo_ = nullptr;
     std::uint64_t tamanho_ = 0;
+    bool criado_ = false;  // the temporary file is ours to remove
     bool confirmado_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "core/arquivo_atomico.h"
+#include "core/arquivo_em_gravacao.h"
 
 #include "core/caminhos.h"
 
@@ -15,7 +15,12 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace arbenta {
@@ -43,6 +48,37 @@ std::string nome_temporario(const std::string& nome) {
     return "." + nome + "." + sufixo + ".tmp";
 }
 
+// A new file, opened for writing; null when the name exists already or on a failure (errno or
+// the system's last error says which).
+std::FILE* criar_novo(const std::filesystem::path& p, bool& ja_existe) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        ja_existe = GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
+        errno = ja_existe ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+#else
+    // O_EXCL with O_CREAT never follows a link standing at the name.
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        ja_existe = errno == EEXIST;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+#endif
+}
+
 int posicionar(std::FILE* f, std::uint64_t posicao) {
 #ifdef _WIN32
     return _fseeki64(f, static_cast<__int64>(posicao), SEEK_SET);
@@ -61,38 +97,44 @@ int ir_ao_fim(std::FILE* f) {
 
 }  // namespace
 
-ArquivoAtomico::ArquivoAtomico(std::filesystem::path destino) : destino_(std::move(destino)) {
-    temporario_ = destino_.parent_path() / caminho_utf8(nome_temporario(nome_arquivo_utf8(destino_)));
-    errno = 0;
-#ifdef _WIN32
-    arquivo_ = _wfopen(temporario_.c_str(), L"wb");
-#else
-    arquivo_ = std::fopen(temporario_.c_str(), "wb");
-#endif
-    if (!arquivo_) falhar("abrir", causa_errno(errno, "falha ao abrir"));
+ArquivoEmGravacao::ArquivoEmGravacao(std::filesystem::path destino) : destino_(std::move(destino)) {
+    bool ja_existe = true;
+    for (int tentativa = 0; tentativa < 8 && !arquivo_ && ja_existe; ++tentativa) {
+        temporario_ = destino_.parent_path() / caminho_utf8(nome_temporario(nome_arquivo_utf8(destino_)));
+        errno = 0;
+        ja_existe = false;
+        arquivo_ = criar_novo(temporario_, ja_existe);
+    }
+    if (!arquivo_) {
+        falhar("abrir", ja_existe ? "nome temporário já existe" : causa_errno(errno, "falha ao abrir"));
+    }
+    criado_ = true;
     std::setvbuf(arquivo_, nullptr, _IOFBF, kBufferArquivo);
 }
 
-ArquivoAtomico::~ArquivoAtomico() {
+ArquivoEmGravacao::~ArquivoEmGravacao() {
     if (arquivo_) std::fclose(arquivo_);
-    if (!confirmado_ && !temporario_.empty()) {
+    if (criado_ && !confirmado_) {
         std::error_code ignorado;
         std::filesystem::remove(temporario_, ignorado);
     }
 }
 
-void ArquivoAtomico::falhar(const std::string& acao, const std::string& causa) {
+void ArquivoEmGravacao::falhar(const std::string& acao, const std::string& causa) {
     if (arquivo_) {
         std::fclose(arquivo_);
         arquivo_ = nullptr;
     }
-    std::error_code ignorado;
-    std::filesystem::remove(temporario_, ignorado);
+    if (criado_) {
+        std::error_code ignorado;
+        std::filesystem::remove(temporario_, ignorado);
+        criado_ = false;
+    }
     throw ErroArquivo("não foi possível gravar o arquivo " + nome_arquivo_utf8(destino_) + ": " + causa,
-                      "ArquivoAtomico: " + acao + " \"" + utf8_caminho(temporario_) + "\": " + causa);
+                      "ArquivoEmGravacao: " + acao + " \"" + utf8_caminho(temporario_) + "\": " + causa);
 }
 
-void ArquivoAtomico::escrever(std::string_view bytes) {
+void ArquivoEmGravacao::escrever(std::string_view bytes) {
     if (!arquivo_) falhar("escrever", "arquivo já fechado");
     if (bytes.empty()) return;
     errno = 0;
@@ -101,7 +143,7 @@ void ArquivoAtomico::escrever(std::string_view bytes) {
     tamanho_ += bytes.size();
 }
 
-void ArquivoAtomico::reescrever(std::uint64_t posicao, std::string_view bytes) {
+void ArquivoEmGravacao::reescrever(std::uint64_t posicao, std::string_view bytes) {
     if (!arquivo_) falhar("escrever", "arquivo já fechado");
     if (posicao + bytes.size() > tamanho_) falhar("escrever", "posição além do que foi escrito");
     errno = 0;
@@ -110,7 +152,7 @@ void ArquivoAtomico::reescrever(std::uint64_t posicao, std::string_view bytes) {
         falhar("escrever", causa_errno(errno, "falha ao escrever"));
 }
 
-void ArquivoAtomico::confirmar() {
+void ArquivoEmGravacao::confirmar() {
     if (!arquivo_) falhar("fechar", "arquivo já fechado");
     errno = 0;
     const bool escrito = std::fflush(arquivo_) == 0;
