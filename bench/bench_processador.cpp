@@ -1,10 +1,12 @@
 // Runs the processor's engine on a folder, as the "Proc. CSV" tab does in folder mode:
-//   bench_processador [--sem-pdf] PASTA
-// All three options on, or with --sem-pdf the TXT option only. Prints the engine's log lines,
-// then the seconds of each phase, the total and the peak memory.
+//   bench_processador [--sem-pdf] [--threads N] PASTA
+// All three options on, or with --sem-pdf the TXT option only; N worker threads (default one per
+// core; 1 handles the spreadsheets one at a time). Prints the engine's log lines, then the
+// seconds of each phase (added up over the threads), the total and the peak memory.
 #include "core/caminhos.h"
 #include "core/planilha_nfe.h"
 #include "core/processador/motor.h"
+#include "core/tarefas.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,11 +41,13 @@ public:
     bool gerar_txt() override { return true; }
     bool gerar_pdf() override { return pdf_; }
     bool gerar_total() override { return pdf_; }
-    std::string buscar_razao_social(const std::string& cnpj) override {
-        return processador::buscar_razao_social_por_cnpj(empresas_, cnpj);
+    std::vector<std::string> buscar_razoes_sociais(const std::vector<std::string>& cnpjs) override {
+        std::vector<std::string> nomes;
+        for (const auto& c : cnpjs) nomes.push_back(processador::buscar_razao_social_por_cnpj(empresas_, c));
+        return nomes;
     }
     void definir_arquivo_selecionado(const std::filesystem::path&) override {}
-    void habilitar_resultados() override {}
+    void resultados_disponiveis() override {}
 
 private:
     std::filesystem::path pasta_;
@@ -76,15 +80,29 @@ double megabytes_de_planilhas(const std::filesystem::path& pasta) {
 
 int main(int argc, char** argv) {
     bool pdf = true;
+    unsigned threads = 0;
     std::string pasta;
-    for (int i = 1; i < argc; ++i) {
+    bool uso_errado = false;
+    for (int i = 1; i < argc && !uso_errado; ++i) {
         const std::string a = argv[i];
-        if (a == "--sem-pdf") pdf = false;
-        else if (pasta.empty()) pasta = a;
-        else pasta.clear(), i = argc;
+        if (a == "--sem-pdf") {
+            pdf = false;
+        } else if (a == "--threads" && i + 1 < argc) {
+            try {
+                const long n = std::stol(argv[++i]);
+                uso_errado = n < 1 || n > 1024;
+                threads = static_cast<unsigned>(n);
+            } catch (const std::exception&) {
+                uso_errado = true;
+            }
+        } else if (pasta.empty() && a.rfind("--", 0) != 0) {
+            pasta = a;
+        } else {
+            uso_errado = true;
+        }
     }
-    if (pasta.empty()) {
-        std::cerr << "uso: bench_processador [--sem-pdf] PASTA\n";
+    if (pasta.empty() || uso_errado) {
+        std::cerr << "uso: bench_processador [--sem-pdf] [--threads N] PASTA\n";
         return 2;
     }
     const std::filesystem::path caminho = caminho_utf8(pasta);
@@ -99,9 +117,10 @@ int main(int argc, char** argv) {
     AbaBench aba(caminho, pdf);
     processador::TemposFases t;
     const auto inicio = std::chrono::steady_clock::now();
-    processador::logic(aba, ui, &t);
+    processador::logic(aba, ui, &t, threads);
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 
+    std::printf("threads: %u\n", threads ? threads : PoolTarefas::threads_padrao());
     std::printf("leitura: %.3f s\n", t.leitura);
     std::printf("regras: %.3f s\n", t.regras);
     std::printf("xlsx: %.3f s\n", t.xlsx);

@@ -1,32 +1,17 @@
 #pragma once
-// Writing a file in one step: the bytes go to a new temporary file in the target's folder, which
-// is then renamed over the target. The temporary file is always created new (never opened
-// through an existing name or link), and the rename replaces the target's name itself: a link
-// standing at the target is replaced, not followed. On failure no temporary file is left and an
-// earlier file of the target's name is unchanged.
+// Writing a whole file in one step: the bytes go to a new temporary file in the target's folder,
+// which is then renamed over the target (ArquivoEmGravacao). The temporary file is always
+// created new (never opened through an existing name or link), and the rename replaces the
+// target's name itself: a link standing at the target is replaced, not followed. On failure no
+// temporary file is left and an earlier file of the target's name is unchanged.
+#include "core/arquivo_em_gravacao.h"
+
 #include <filesystem>
-#include <functional>
-#include <iosfwd>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace arbenta {
 
-// What failed: what() is the short text for the user, detalhes() the step and the paths.
-class ErroGravacao : public std::runtime_error {
-public:
-    ErroGravacao(const std::string& mensagem, std::string detalhes);
-    const std::string& detalhes() const noexcept { return detalhes_; }
-
-private:
-    std::string detalhes_;
-};
-
-// Throws ErroGravacao.
+// Throws ErroArquivo.
 void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes);
-// The bytes come from `escrever`, which writes them to the stream it is given; an exception it
-// throws removes the temporary file and passes on unchanged.
-void escrever_arquivo_atomico(const std::filesystem::path& caminho, const std::function<void(std::ostream&)>& escrever);
 
 }  // namespace arbenta

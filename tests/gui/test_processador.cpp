@@ -359,7 +359,8 @@ TEST(Processador, OpcoesLidasNaHoraPelaThreadDaInterface) {
     EXPECT_TRUE(ler_no_worker([&] { return aba.gerar_pdf(); }));
     a.bloco->chk_gerar_pdf->setChecked(false);
     EXPECT_FALSE(ler_no_worker([&] { return aba.gerar_pdf(); }));
-    EXPECT_EQ(ler_no_worker([&] { return aba.buscar_razao_social("12.345.678/0001-90"); }), "Comércio Ação Ltda");
+    EXPECT_EQ(ler_no_worker([&] { return aba.buscar_razoes_sociais({"12.345.678/0001-90", "99"}); }),
+              (std::vector<std::string>{"Comércio Ação Ltda", "NÃO CADASTRADA NO SISTEMA"}));
 
     // Once the tab is gone, the engine's reads fail and no box is shown; log lines still arrive
     // while the log box exists.

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/pdf/documento_pdf.h"
+#include "core/tarefas.h"
 #include "ferramentas_pdf.h"
 #include "utilitarios_teste.h"
 
@@ -207,4 +210,109 @@ TEST(DocumentoPdf, UsoForaDeOrdemFalhaSemAbortar) {
     doc.celula(10, 6, "ok");
     EXPECT_FALSE(doc.gerar().empty());
     EXPECT_THROW(doc.celula(10, 6, "depois"), ErroPdf);
+}
+
+// The same pages in memory, streamed to the file, and streamed with pages compressed on a pool:
+// the same bytes. While streaming, an earlier file stays as it was; a document given up leaves
+// no temporary file.
+TEST(DocumentoPdf, TransmitidoIgualAoDaMemoriaEFalhaNaoDeixaNada) {
+    PastaTemporaria pasta;
+    const auto desenhar = [](DocumentoPdf& doc, int linhas) {
+        doc.definir_rodape([](DocumentoPdf& d, int pagina) {
+            d.definir_y(d.altura_pagina() - 15);
+            d.definir_fonte(Estilo::italico, 8);
+            d.celula(0, 10, "Página " + std::to_string(pagina), borda::nenhuma, Alinhamento::centro);
+        });
+        doc.adicionar_pagina();
+        doc.definir_fonte(Estilo::normal, 8);
+        for (int i = 0; i < linhas; ++i) {
+            doc.celula(30, 6, "Linha (" + std::to_string(i) + ") \\ ção", borda::todas);
+            doc.celula(30, 6, std::to_string(i * 7), borda::todas, Alinhamento::direita, Depois::proxima_linha);
+        }
+    };
+    DocumentoPdf na_memoria;
+    desenhar(na_memoria, 500);
+    const std::string esperado = na_memoria.gerar();
+
+    const auto destino = pasta / "transmitido.pdf";
+    arbenta::teste::escrever_arquivo(destino, "anterior");
+    {
+        DocumentoPdf doc;
+        doc.transmitir_para(destino);
+        desenhar(doc, 500);
+        EXPECT_EQ(arbenta::teste::ler_arquivo(destino), "anterior");
+        EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()).size(), 2u);  // the temporary file
+        EXPECT_THROW(doc.salvar(pasta / "outro.pdf"), ErroPdf);
+        doc.salvar(destino);
+        EXPECT_THROW(doc.gerar(), ErroPdf);
+    }
+    EXPECT_EQ(arbenta::teste::ler_arquivo(destino), esperado);
+    EXPECT_EQ(arbenta::teste::paginas_pdf(destino), 18);
+
+    {
+        arbenta::PoolTarefas pool(4);
+        DocumentoPdf doc;
+        doc.usar_pool(&pool);
+        doc.transmitir_para(destino);
+        desenhar(doc, 500);
+        doc.salvar(destino);
+    }
+    EXPECT_EQ(arbenta::teste::ler_arquivo(destino), esperado);
+
+    {
+        DocumentoPdf doc;
+        doc.transmitir_para(destino);
+        desenhar(doc, 300);
+        EXPECT_THROW(doc.celula(10, 6, "€"), ErroPdf);
+    }
+    EXPECT_EQ(arbenta::teste::ler_arquivo(destino), esperado);
+    EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), std::vector<std::string>{"transmitido.pdf"});
+}
+
+// Rows drawn in parts on other threads and put together in order make the same document as
+// drawing them all in one, footers numbered right included.
+TEST(DocumentoPdf, PartesAnexadasIguaisAoDocumentoInteiro) {
+    const auto rodape = [](DocumentoPdf& d, int pagina) {
+        d.definir_y(d.altura_pagina() - 15);
+        d.definir_fonte(Estilo::italico, 8);
+        d.celula(0, 10, "Página " + std::to_string(pagina), borda::nenhuma, Alinhamento::centro);
+    };
+    const auto linhas = [](DocumentoPdf& d, int de, int ate) {
+        for (int i = de; i < ate; ++i) {
+            d.celula(40, 6, "L" + std::to_string(i), borda::todas);
+            d.celula(40, 6, std::to_string(i * 3), borda::todas, Alinhamento::direita, Depois::proxima_linha);
+        }
+    };
+    const auto comecar = [&rodape](DocumentoPdf& d) {
+        d.definir_rodape(rodape);
+        d.adicionar_pagina();
+        d.definir_fonte(Estilo::negrito, 14);
+        d.celula(0, 10, "Título", borda::nenhuma, Alinhamento::centro, Depois::proxima_linha);
+        d.definir_fonte(Estilo::normal, 8);
+    };
+    DocumentoPdf inteiro;
+    comecar(inteiro);
+    const int primeira = inteiro.linhas_que_cabem(6);
+    const int por_pagina = inteiro.linhas_por_pagina(6);
+    EXPECT_EQ(por_pagina, 29);
+    EXPECT_EQ(primeira, 28);
+    linhas(inteiro, 0, 300);
+    const std::string esperado = inteiro.gerar();
+
+    DocumentoPdf juntado;
+    comecar(juntado);
+    linhas(juntado, 0, primeira);
+    std::vector<std::unique_ptr<DocumentoPdf>> partes;
+    std::vector<std::thread> threads;
+    int antes = juntado.pagina();
+    for (int de = primeira; de < 300; de += 2 * por_pagina) {
+        partes.push_back(juntado.criar_parte(antes));
+        antes += 2;
+        threads.emplace_back([&d = *partes.back(), &linhas, de] { linhas(d, de, std::min(300, de + 2 * 29)); });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& p : partes) juntado.anexar_paginas(*p);
+    EXPECT_EQ(juntado.pagina(), inteiro.pagina());
+    EXPECT_TRUE(juntado.gerar() == esperado);
+    EXPECT_THROW(inteiro.anexar_paginas(*partes.front()), ErroPdf);  // already generated
 }

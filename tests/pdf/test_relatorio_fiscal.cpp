@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/pdf/relatorio_fiscal.h"
+#include "core/tarefas.h"
 #include "ferramentas_pdf.h"
 #include "utilitarios_teste.h"
 
@@ -209,4 +210,28 @@ TEST(RelatorioFiscal, TabelaVaziaNaoGravaNemRegistra) {
     const Saida s = gerar({}, destino);
     EXPECT_TRUE(s.log.empty());
     EXPECT_FALSE(std::filesystem::exists(destino));
+}
+
+// A report long enough to be drawn in parts on a pool comes out byte for byte as drawn in one.
+TEST(RelatorioFiscal, RelatorioLongoEmPartesIgualAoDesenhadoDeUmaVez) {
+    PastaTemporaria pasta;
+    const auto notas = notas_numeradas(6000);
+    const auto um = pasta / "um.pdf";
+    const auto partes = pasta / "partes.pdf";
+    gerar(notas, um);
+    {
+        arbenta::PoolTarefas pool(4);
+        struct Fonte : FonteNotas {
+            const std::vector<NotaRelatorio>& n;
+            explicit Fonte(const std::vector<NotaRelatorio>& v) : n(v) {}
+            std::size_t quantidade() const override { return n.size(); }
+            NotaRelatorio nota(std::size_t i) const override { return n[i]; }
+        } fonte(notas);
+        std::vector<std::string> log;
+        gerar_relatorio_pdf(fonte, "VENDAS (SAÍDAS)", "Comércio São João Ltda", "12345678000199", "04-2024", partes,
+                            [&log](const std::string& l) { log.push_back(l); }, &pool);
+        EXPECT_EQ(log, std::vector<std::string>{"   📕 Gerado PDF: partes.pdf"});
+    }
+    EXPECT_TRUE(arbenta::teste::ler_arquivo(um) == arbenta::teste::ler_arquivo(partes));
+    EXPECT_EQ(arbenta::teste::paginas_pdf(partes), 1 + (6000 - 23 + 1 + 28) / 29);
 }

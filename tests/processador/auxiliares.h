@@ -44,12 +44,14 @@ public:
     bool gerar_txt() override { return txt; }
     bool gerar_pdf() override { return pdf; }
     bool gerar_total() override { return total; }
-    std::string buscar_razao_social(const std::string& cnpj) override {
+    std::vector<std::string> buscar_razoes_sociais(const std::vector<std::string>& cnpjs) override {
         ++buscas;
-        return processador::buscar_razao_social_por_cnpj(empresas, cnpj);
+        std::vector<std::string> nomes;
+        for (const auto& c : cnpjs) nomes.push_back(processador::buscar_razao_social_por_cnpj(empresas, c));
+        return nomes;
     }
     void definir_arquivo_selecionado(const std::filesystem::path& a) override { arquivo_definido = a; }
-    void habilitar_resultados() override { resultados = true; }
+    void resultados_disponiveis() override { resultados = true; }
 };
 
 }  // namespace arbenta::teste

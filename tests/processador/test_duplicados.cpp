@@ -1,5 +1,6 @@
 #include "auxiliares.h"
 #include "core/processador/duplicados.h"
+#include "interacao_falsa.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,28 @@ TEST(Duplicados, SubpastasNaoContamENomeRepetidoGanhaSufixo) {
 TEST(Duplicados, PastaQueNaoExisteFalha) {
     teste::PastaTemporaria s;
     EXPECT_THROW(limpar_duplicados(s / "nao_existe"), fs::filesystem_error);
+}
+
+TEST(Duplicados, DuplicadoQueNaoSeMoveEDito) {
+    // "Duplicados" taken by a file: the older member cannot be moved there.
+    teste::PastaTemporaria s;
+    criar(s, A1, 5);
+    criar(s, A2, 10);
+    teste::escrever_arquivo(s.caminho() / PASTA_DUPLICADOS, "um arquivo, não uma pasta");
+    const ResultadoLimpeza r = limpar_duplicados(s.caminho());
+    EXPECT_EQ(nomes(r.mantidos), std::vector<std::string>{A1});
+    EXPECT_TRUE(r.removidos.empty());
+    EXPECT_EQ(r.nao_movidos, std::vector<std::string>{A2});
+    EXPECT_TRUE(fs::exists(s / A2));
+
+    teste::AbaFalsa aba;
+    aba.selecao = {"pasta", s.caminho(), {}};
+    teste::InteracaoFalsa ui;
+    logic(aba, ui);
+    const auto l = ui.linhas();
+    EXPECT_EQ(std::count(l.begin(), l.end(), "\n✅ Nenhum duplicado encontrado."), 0);
+    EXPECT_EQ(std::count(l.begin(), l.end(), std::string("⚠️ Não foi possível mover o duplicado ") + A2 +
+                                                 " para \"Duplicados\"; ele não será processado."),
+              1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), std::string("\n📄 Processando: ") + A2), 0);
 }

@@ -12,6 +12,7 @@
 
 using namespace arbenta;
 using namespace arbenta::processador;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,10 +95,11 @@ TEST(Motor, ClassificacaoDePontaAPonta) {
 
 TEST(Motor, TxtEmBytesExatos) {
     teste::PastaTemporaria s;
+    // A NUL byte in a cell does not reach the TXT.
     teste::escrever_latin1(s / NOME,
                            "Chave de Acesso;Numero NF-e;Data de Emissao;Razao Social Destinatario;UF Dest.;Valor\n"
-                           "'111;10;02/05/2024 10:00:00;Zé;sp ;1.000,50\n"
-                           "222;9;;Ana Lúcia;;0,1\n");
+                           "'111;10;02/05/2024 10:00:00;Z\0é;sp ;1.000,50\n"
+                           "222;9;;Ana Lúcia;;0,1\n"s);
     teste::AbaFalsa aba = aba_pasta(s.caminho());
     aba.empresas.clear();
     aba.total = false;
@@ -296,4 +298,97 @@ TEST(Motor, ColunaDeValorDetectadaAoLadoDeValor) {
     const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
                                                ("Emitente_12345678000190_Fora_BA_" + mes_atual() + ".txt"));
     EXPECT_NE(txt.find("Valor Total: R$ 1,00\r\n"), std::string::npos) << txt;
+}
+
+TEST(Motor, PeriodoDaPrimeiraNotaComData) {
+    struct Caso {
+        const char* nome;
+        std::string linhas;  // after a header with the state columns, or without them
+        bool com_uf;
+        std::string periodo;
+    };
+    const std::string sem_data = ";1;;E;D;BA;SP;1,00;1;Autorizada\n";
+    const Caso casos[] = {
+        // The first out-of-state note has no readable date: the next dated one names the period.
+        {"extrato", sem_data + ";2;N/A;E;D;BA;SP;1,00;1;Autorizada\n" + ";3;2024-03-01;E;D;BA;SP;1,00;1;Autorizada\n" +
+                        ";4;20/03/2024 08:00:00;E;D;BA;SP;1,00;1;Autorizada\n" + ";5;15/04/2024;E;D;BA;SP;1,00;1;Autorizada\n",
+         true, "03-2024"},
+        // Only a note in the state is dated: the extract has none, the current month stays.
+        {"extrato sem data", sem_data + ";2;10/01/2024;E;D;BA;BA;1,00;1;Autorizada\n", true, mes_atual()},
+        // No extract (all notes in the state): the totals take the spreadsheet's first dated note.
+        {"sem extrato", ";1;;E;D;BA;BA;1,00;1;Autorizada\n;2;10/02/2024 09:00:00;E;D;BA;BA;1,00;1;Autorizada\n", true,
+         "02-2024"},
+        {"sem colunas de UF", "1;;1,00;Venda\n2;x;1,00;Venda\n3;05/11/2023;1,00;Venda\n", false, "11-2023"},
+        {"nenhuma data", "1;;1,00;Venda\n", false, mes_atual()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::PastaTemporaria s;
+        teste::escrever_latin1(s / NOME, (c.com_uf ? CABECALHO : "Numero NF-e;Data de Emissao;Valor;Tipo de Operação\n") +
+                                             c.linhas);
+        teste::AbaFalsa aba = aba_pasta(s.caminho());
+        Execucao e;
+        executar(aba, e);
+        const fs::path empresa = "12345678000190 - Empresa Ação Ltda";
+        EXPECT_TRUE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / empresa /
+                               ("SEFAZ_12345678000190_" + c.periodo + "_Vendas_Saidas.pdf")));
+        if (c.com_uf && std::string(c.nome) == "extrato") {
+            EXPECT_TRUE(e.tem("   📄 Gerado TXT: Emitente_12345678000190_Fora_BA_03-2024.txt"));
+        }
+    }
+}
+
+// Spreadsheets handled side by side on the pool write the log, the files and the closing box as
+// handled one after the other: the large first one ends last, failures keep their place.
+TEST(Motor, PoolMantemAOrdemEAsSaidasDaExecucaoSequencial) {
+    const auto preparar = [](const fs::path& s) {
+        std::string grande = CABECALHO;
+        for (int i = 0; i < 4000; ++i) {
+            grande += chave(CNPJ, i) + ";" + std::to_string(i) + ";" + std::to_string(1 + i % 28) +
+                      "/04/2024 10:00:00;Empresa Ação;Cliente " + std::to_string(i % 7) + ";BA;" +
+                      (i % 3 ? "BA" : "SP") + ";" + std::to_string(i) + ",50;" + (i % 9 ? "1 - Saída" : "0 - Entrada") +
+                      ";" + (i % 31 ? "Autorizada" : "Cancelada") + "\n";
+        }
+        teste::escrever_latin1(s / NOME, grande);
+        teste::escrever_arquivo(s / "NFe_11111111000111_202404_101500.csv", "");
+        for (int k = 2; k < 9; ++k) {
+            const std::string cnpj = std::to_string(k) + "2222222000122";
+            teste::escrever_latin1(s / ("NFe_" + cnpj + "_20240" + std::to_string(k) + "_101500.csv"),
+                                   CABECALHO + chave(cnpj, k) + ";" + std::to_string(k) + ";0" + std::to_string(k) +
+                                       "/0" + std::to_string(k) + "/2024;E;D;BA;SP;" + std::to_string(k) +
+                                       ",00;1 - Saída;Autorizada\n" + chave("99888777000166", k) + ";9;;F;E;PE;BA;1,00;;\n");
+        }
+        // The TXT of one of them cannot be written.
+        fs::create_directories(s / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+                               "Emitente_52222222000122_Fora_BA_05-2024.txt");
+    };
+    teste::PastaTemporaria um, varios;
+    preparar(um.caminho());
+    preparar(varios.caminho());
+    teste::AbaFalsa aba_um = aba_pasta(um.caminho());
+    aba_um.pdf = true;
+    teste::AbaFalsa aba_varios = aba_pasta(varios.caminho());
+    aba_varios.pdf = true;
+    Execucao sequencial, paralela;
+    logic(aba_um, sequencial.ui, nullptr, 1);
+    logic(aba_varios, paralela.ui, nullptr, 8);
+
+    const auto linhas = sequencial.ui.linhas();
+    EXPECT_EQ(paralela.ui.linhas(), linhas);
+    EXPECT_EQ(aba_varios.buscas, 1);  // every name in one lookup
+    ASSERT_EQ(paralela.ui.caixas().size(), 1u);
+    EXPECT_EQ(paralela.ui.caixas()[0].texto, "Processamento Finalizado!\n\nArquivos Base Gerados: 7\nErros Encontrados: 2");
+    EXPECT_TRUE(std::find(linhas.begin(), linhas.end(), "\n✅ Resumo: 7 empresas processadas, 4012 notas fiscais.") !=
+                linhas.end());
+    // Each spreadsheet's lines together, in the order of the files.
+    size_t processando = 0;
+    for (const auto& l : linhas) processando += l.rfind("\n📄 Processando: ", 0) == 0;
+    EXPECT_EQ(processando, 9u);
+    for (const char* rel : {"Fora do Estado/12345678000190 - Empresa Ação Ltda/Emitente_12345678000190_Fora_BA_04-2024.txt",
+                            "Fora do Estado/32222222000122 - NÃO CADASTRADA NO SISTEMA/Emitente_32222222000122_Fora_BA_03-2024.txt"}) {
+        EXPECT_EQ(teste::ler_arquivo(varios / rel), teste::ler_arquivo(um / rel)) << rel;
+    }
+    EXPECT_FALSE(fs::exists(varios / "Relatorios Totais SEFAZ" / "52222222000122 - NÃO CADASTRADA NO SISTEMA"));
+    EXPECT_FALSE(fs::exists(varios / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+                            "Emitente_52222222000122_Fora_BA_05-2024.pdf"));
 }

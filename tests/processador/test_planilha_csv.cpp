@@ -8,6 +8,7 @@
 
 using namespace arbenta::processador;
 using arbenta::teste::latin1;
+using namespace std::string_literals;
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(PlanilhaCsv, RegrasDosBytes) {
         {"campo extra não vazio pula a linha", "a;b\n1;2;x\n3;4;\n", "a|b"},
         {"aspas sem fim vão até o fim do arquivo", "a;b\n1;\"abc\n2;3", "a|b\n1|abc\n2;3"},
         {"só o cabeçalho", "a;b\r\n", "a|b"},
-        {"bytes de controle e NUL", std::string("a\n\x01x\0y\n", 7), std::string("a\n\x01x\0y", 6)},
+        {"bytes de controle ficam, NUL sai", "a;b\n\x01x\0y;\0\n\0 \0\n\"\0z\";w\n"s, "a|b\n\x01xy|-\nz|w"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(como_texto(analisar_csv_latin1(c.bytes)), c.esperado) << c.nome;
@@ -167,4 +168,62 @@ TEST(PlanilhaCsv, ArquivoLidoEmPartesIgualAoLidoInteiro) {
     EXPECT_GT(do_arquivo.linhas(), 100000u);
     EXPECT_EQ(do_arquivo.bytes_texto(), dos_bytes.bytes_texto());
     EXPECT_TRUE(como_texto(do_arquivo) == como_texto(dos_bytes));
+}
+
+TEST(PlanilhaCsv, ArquivoQueMudaEntreAsLeiturasFalhaSemEscreverAlemDoTexto) {
+    // Counted as plain ASCII, then rewritten with the same size: its first half now holds bytes
+    // that decode to two each, so the text no longer fits the buffer sized by the first reading.
+    std::string linha = std::string(60, 'a') + ";1\n";
+    std::string antes = "Nome;Valor\n";
+    while (antes.size() < (size_t{6} << 20)) antes += linha;
+    std::string depois = antes;
+    for (size_t i = 11; i < depois.size() / 2; ++i) {
+        if (depois[i] == 'a') depois[i] = '\xE9';
+    }
+    arbenta::teste::PastaTemporaria pasta;
+    const auto arquivo = pasta / "mudou.csv";
+    arbenta::teste::escrever_arquivo(arquivo, antes);
+    int chamadas = 0;
+    try {
+        ler_csv_latin1(arquivo, [&] {
+            ++chamadas;
+            arbenta::teste::escrever_arquivo(arquivo, depois);
+        });
+        ADD_FAILURE() << "a leitura não falhou";
+    } catch (const ErroLeitura& e) {
+        EXPECT_NE(std::string(e.what()).find("mudou"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(chamadas, 1);
+
+    // Unchanged between the readings, the same file reads whole.
+    arbenta::teste::escrever_arquivo(arquivo, depois);
+    const PlanilhaCsv p = ler_csv_latin1(arquivo, [] {});
+    EXPECT_EQ(p.linhas(), (depois.size() - 11) / linha.size());
+}
+
+TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
+    Tabela t(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1("k;v\n'abc';1\nx'y;2\n;3\nzz;4\n")));
+    // The ends' apostrophes go as a part of the text; one inside makes a text of its own.
+    t.transformar(0, [](std::string_view v, std::string& saida) -> std::optional<std::string_view> {
+        const size_t ini = v.find_first_not_of('\'');
+        const size_t fim = v.find_last_not_of('\'');
+        const std::string_view meio = ini == std::string_view::npos ? std::string_view() : v.substr(ini, fim - ini + 1);
+        if (meio.find('\'') == std::string_view::npos) return meio;
+        for (char c : meio) {
+            if (c != '\'') saida += c;
+        }
+        return std::nullopt;
+    });
+    Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
+    filtrada.reordenar({2, 1, 0});
+    // Transformed again: views into the texts of the first transformation stay valid.
+    filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
+    std::string r;
+    for (size_t i = 0; i < filtrada.linhas(); ++i) {
+        const Celula c = filtrada.celula(i, 0);
+        r += (c ? std::string(*c) : std::string("-")) + "|";
+    }
+    EXPECT_EQ(r, "-|xy|ab|");
+    EXPECT_EQ(*t.celula(1, 0), "xy");
+    EXPECT_EQ(*t.celula(0, 0), "abc");
 }

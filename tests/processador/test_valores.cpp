@@ -61,3 +61,16 @@ TEST(Valores, NaoDependemDoLocaleDoSistema) {
     EXPECT_EQ(formatar_moeda_br(1234.5), "R$ 1.234,50");
     std::setlocale(LC_NUMERIC, salvo.c_str());
 }
+
+TEST(Valores, TextoLongoEAcrescimo) {
+    // Longer than the buffer kept on the stack: the same rules.
+    const std::string longo = "R$" + std::string(150, ' ') + "-1.234,56";
+    EXPECT_DOUBLE_EQ(str_para_float(longo), -1234.56);
+    EXPECT_DOUBLE_EQ(str_para_float(std::string(200, '9') + ",5"), std::stod(std::string(200, '9') + ".5"));
+    EXPECT_DOUBLE_EQ(str_para_float(std::string(300, '.')), 0);
+
+    std::string saida = "Valor: ";
+    acrescentar_moeda_br(1234.5, saida);
+    acrescentar_moeda_br(-0.5, saida);
+    EXPECT_EQ(saida, "Valor: R$ 1.234,50R$ -0,50");
+}

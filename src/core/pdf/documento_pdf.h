@@ -1,8 +1,9 @@
 #pragma once
-// A small PDF writer on libharu: landscape A4 pages measured in millimetres (origin at the top
-// left), the core Helvetica fonts in WinAnsi encoding (nothing embedded), bordered text cells,
-// lines, automatic page breaks, a footer run on every page, and a document encoded in memory
-// and written to its file in one step once it is complete.
+// A small PDF writer: landscape A4 pages measured in millimetres (origin at the top left), the
+// core Helvetica fonts in WinAnsi encoding (nothing embedded), bordered text cells, lines,
+// automatic page breaks, a footer run on every page, each page's content compressed when the
+// page ends. The document is written to its file in one step once it is complete, or streamed
+// page by page into a temporary file that replaces the target only when the document is saved.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+namespace arbenta {
+class PoolTarefas;
+}
 
 namespace arbenta::pdf {
 
@@ -78,6 +83,31 @@ public:
 
     void definir_rodape(Rodape rodape);
 
+    // From here on every finished page goes straight to a temporary file beside caminho (only
+    // the offsets of its objects stay in memory); salvar(caminho) completes that file and renames
+    // it over caminho. A failure, or a document destroyed before salvar, leaves no file and an
+    // earlier file unchanged. Afterwards gerar() is not available and salvar() takes only this
+    // path. Throws ErroPdf when the temporary file cannot be created.
+    void transmitir_para(const std::filesystem::path& caminho);
+
+    // Pages may be compressed on the pool's idle workers while the next ones are drawn.
+    void usar_pool(PoolTarefas* pool);
+
+    // A document for pages drawn apart (on another thread, say) that anexar_paginas then puts
+    // after this document's pages: the same margins and footer (which must then bear being run
+    // on that thread), this document's font, its first page open at the top-left corner inside
+    // the margins and numbered on from `paginas_antes`. Its pages are kept for anexar_paginas,
+    // never written by itself.
+    std::unique_ptr<DocumentoPdf> criar_parte(int paginas_antes) const;
+    // Ends the current page (footer), then puts the pages of `parte` (its open page ended too)
+    // after this document's, in their order. No page is open afterwards.
+    void anexar_paginas(DocumentoPdf& parte);
+
+    // How many rows of cells `altura` high fit before the automatic break: from the writing
+    // position on the current page, and on a new page.
+    int linhas_que_cabem(double altura) const;
+    int linhas_por_pagina(double altura) const;
+
     // Ends the current page (footer) and starts a new one at the top-left corner inside the margins.
     void adicionar_pagina();
 
@@ -113,7 +143,8 @@ public:
     // Ends the last page (footer) and encodes the whole document in memory. Later calls return
     // the same bytes; nothing can be drawn afterwards.
     std::string gerar();
-    // gerar(), then escrever_arquivo_atomico().
+    // gerar(), then escrever_arquivo_atomico(); after transmitir_para, completes and renames the
+    // streamed file instead.
     void salvar(const std::filesystem::path& caminho);
 
 private:

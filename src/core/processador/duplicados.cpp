@@ -65,7 +65,7 @@ ResultadoLimpeza limpar_duplicados(const std::filesystem::path& pasta) {
         r.mantidos.push_back(g.membros[tempos.front().second]);
         for (size_t k = 1; k < tempos.size(); ++k) {
             const auto& arquivo = g.membros[tempos[k].second];
-            if (mover_para_duplicados(arquivo, pasta)) r.removidos.push_back(nome_arquivo_utf8(arquivo));
+            (mover_para_duplicados(arquivo, pasta) ? r.removidos : r.nao_movidos).push_back(nome_arquivo_utf8(arquivo));
         }
     }
     return r;

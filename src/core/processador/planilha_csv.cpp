@@ -51,7 +51,7 @@ Contagem contar(std::string_view bytes) {
 // One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
 class Leitor {
 public:
-    // `capacidade`: the bytes of text that `saida` holds (eight more may be scribbled past them).
+    // `capacidade`: the bytes of text that `saida` holds; nothing is written past them.
     Leitor(char* saida, size_t capacidade) : w_(saida), inicio_(saida), limite_(saida + capacidade) {}
 
     // The next window of the file's bytes; `ultima` when nothing follows it.
@@ -71,10 +71,11 @@ public:
     uint64_t escrito() const { return static_cast<uint64_t>(w_ - inicio_); }
     void voltar_para(uint64_t pos) { w_ = inicio_ + pos; }
 
-    // Skips a line of blanks and tabs only; true when one was skipped.
+    // Skips a line of blanks and tabs only (NUL bytes, which are dropped, do not count); true
+    // when one was skipped.
     bool pular_linha_em_branco() {
         size_t j = i_;
-        while (j < n_ && (p_[j] == ' ' || p_[j] == '\t')) ++j;
+        while (j < n_ && (p_[j] == ' ' || p_[j] == '\t' || p_[j] == '\0')) ++j;
         if (j < n_ && p_[j] != '\n' && p_[j] != '\r') return false;
         if (j >= n_ && !ultima_) {
             truncado_ = true;
@@ -116,16 +117,21 @@ public:
     }
 
 private:
+    // Every byte of text is written through here or through the checked fast path of
+    // ler_sem_aspas: the buffer was sized by a first reading of the file, and only a file that
+    // changed since then can bring more text than it holds.
     void copiar(unsigned char b) {
         if (b < 0x80) {
+            if (w_ >= limite_) transbordou();
             *w_++ = static_cast<char>(b);
         } else {
-            // Only a file that changed between its two readings can bring more such bytes.
-            if (limite_ - w_ < 2) throw ErroLeitura("o arquivo mudou durante a leitura");
+            if (limite_ - w_ < 2) transbordou();
             *w_++ = static_cast<char>(0xC0 | (b >> 6));
             *w_++ = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+
+    [[noreturn]] static void transbordou() { throw ErroLeitura("o arquivo mudou durante a leitura"); }
 
     // Until the closing quote (a doubled quote is one quote) or the end of the bytes.
     void ler_entre_aspas() {
@@ -133,14 +139,14 @@ private:
             const unsigned char b = static_cast<unsigned char>(p_[i_]);
             if (b == '"') {
                 if (i_ + 1 < n_ && p_[i_ + 1] == '"') {
-                    *w_++ = '"';
+                    copiar('"');
                     i_ += 2;
                     continue;
                 }
                 ++i_;
                 return;
             }
-            copiar(b);
+            if (b) copiar(b);
             ++i_;
         }
     }
@@ -149,8 +155,9 @@ private:
         while (i_ < n_) {
             if constexpr (std::endian::native == std::endian::little) {
                 // Eight bytes at a time: copy them, then keep those before the first byte that ends
-                // the field or needs decoding. The buffer has room for the eight (see analisar).
-                while (i_ + 8 <= n_) {
+                // the field or needs decoding. Only while the buffer has room for all eight; its
+                // last bytes are written one by one, checked.
+                while (i_ + 8 <= n_ && limite_ - w_ >= 8) {
                     uint64_t v;
                     std::memcpy(&v, p_ + i_, 8);
                     std::memcpy(w_, &v, 8);
@@ -169,14 +176,14 @@ private:
             if (i_ >= n_) return;
             const unsigned char b = static_cast<unsigned char>(p_[i_]);
             if (b == ';' || b == '\n' || b == '\r') return;
-            copiar(b);
+            if (b) copiar(b);  // a NUL byte is no text: it is dropped
             ++i_;
         }
     }
 
-    // The high bit of each byte of v that is ';', LF, CR or above 0x7F.
+    // The high bit of each byte of v that is ';', LF, CR, NUL or above 0x7F.
     static uint64_t especiais(uint64_t v) {
-        return (bytes_iguais(v, ';') | bytes_iguais(v, '\n') | bytes_iguais(v, '\r') | v) & ALTOS;
+        return (bytes_iguais(v, ';') | bytes_iguais(v, '\n') | bytes_iguais(v, '\r') | bytes_iguais(v, 0) | v) & ALTOS;
     }
 
     void pular_quebra() {
@@ -220,8 +227,8 @@ class AnalisadorCsv {
 public:
     // `contagem` covers every byte that will be given.
     AnalisadorCsv(size_t tamanho, const Contagem& contagem) : leitor_(nullptr, 0) {
-        // Room for every byte decoded, plus the eight that a word-wide copy may write past the text.
-        t_.texto_.reset(new char[tamanho + contagem.altos + 8]);
+        // Room for every byte decoded: one per byte, two for a byte above 0x7F.
+        t_.texto_.reset(new char[tamanho + contagem.altos]);
         t_.fim_.reserve(contagem.separadores + 1);
         leitor_ = Leitor(t_.texto_.get(), tamanho + contagem.altos);
     }
@@ -240,6 +247,7 @@ public:
     PlanilhaCsv terminar() {
         if (!cabecalho_lido_) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
         if (!todas_com_separador_final_ && !com_separador_final_.empty()) compactar();
+        estreitar();
         t_.tamanho_texto_ = leitor_.escrito();
         return std::move(t_);
     }
@@ -294,6 +302,18 @@ private:
         return true;
     }
 
+    // The cell ends in two bytes each when every row's text is shorter than 64 KB.
+    void estreitar() {
+        const size_t nc = t_.nomes_.size();
+        if (nc == 0 || t_.fim_.empty()) return;
+        for (size_t r = 0; r < t_.inicio_.size(); ++r) {
+            if (t_.fim_[(r + 1) * nc - 1] > UINT16_MAX) return;
+        }
+        t_.fim16_.resize(t_.fim_.size());
+        for (size_t i = 0; i < t_.fim_.size(); ++i) t_.fim16_[i] = static_cast<uint16_t>(t_.fim_[i]);
+        t_.fim_ = std::vector<uint32_t>();
+    }
+
     // Lines with a field too many are skipped after all: compact the rows in place (their text stays).
     void compactar() {
         const size_t nc = t_.nomes_.size();
@@ -325,7 +345,7 @@ PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
     return a.terminar();
 }
 
-PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
+PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::function<void()>& entre_leituras) {
     // Read in windows, twice: first to size the text buffer, then to fill it. The file is never
     // held whole beside its decoded text.
     std::ifstream in(arquivo, std::ios::binary);
@@ -359,6 +379,7 @@ PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo) {
         if (!in) break;
     }
     if (in.bad() || !in.eof()) throw falha();
+    if (entre_leituras) entre_leituras();
     in.clear();
     in.seekg(0, std::ios::beg);
     if (!in) throw falha();

@@ -1,24 +1,22 @@
 #pragma once
-// The out-of-state extract as files: XLSX (libxlsxwriter, constant memory) and fixed-width TXT.
-// Both are written to a temporary file in the target folder and renamed into place, so a failed
-// write leaves any earlier file of that name as it was.
+// The out-of-state extract as files: XLSX and fixed-width TXT. Both are written to a temporary
+// file in the target folder and renamed into place, so a failed write leaves any earlier file of
+// that name as it was. Failures throw ErroArquivo.
 #include "core/processador/tabela.h"
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+namespace arbenta {
+class PoolTarefas;
+}
 
 namespace arbenta::processador {
 
-class ErroSaida : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // One sheet: the column names, then one row per note; every cell a text cell (a text starting
 // with "=" stays text), a missing cell left empty, a numeric constant column written as numbers.
-// Throws ErroSaida.
-void gravar_xlsx(const Tabela& tabela, const std::filesystem::path& caminho);
+// With a pool, a large sheet is compressed in blocks on its idle workers.
+void gravar_xlsx(const Tabela& tabela, const std::filesystem::path& caminho, PoolTarefas* pool = nullptr);
 
 struct CabecalhoTxt {
     std::string titulo_relatorio;  // "VENDAS" or "COMPRAS"
@@ -30,7 +28,7 @@ struct CabecalhoTxt {
 
 // The TXT report: the header block, an empty line, then the table with right-aligned columns as
 // wide (in characters) as their longest entry, one blank between columns, "NaN" for a missing
-// cell; UTF-8 without BOM; CRLF after every line but the table's last. Throws ErroSaida.
+// cell; UTF-8 without BOM; CRLF after every line but the table's last.
 void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cabecalho, const std::filesystem::path& caminho);
 
 }  // namespace arbenta::processador

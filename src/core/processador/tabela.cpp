@@ -25,6 +25,15 @@ std::optional<size_t> Tabela::indice(std::string_view nome) const {
     return std::nullopt;
 }
 
+uint64_t Tabela::bytes_texto_previsto() const {
+    uint64_t total = planilha_ ? planilha_->bytes_texto() : 0;
+    for (const Coluna& c : colunas_) {
+        if (c.derivada) total += c.derivada->texto.size();
+        if (c.constante) total += uint64_t{c.constante->size()} * linhas_.size();
+    }
+    return total;
+}
+
 void Tabela::adicionar_constante(std::string nome, std::string texto, bool numero) {
     Coluna col;
     col.nome = std::move(nome);
@@ -33,19 +42,30 @@ void Tabela::adicionar_constante(std::string nome, std::string texto, bool numer
     colunas_.push_back(std::move(col));
 }
 
-void Tabela::transformar(size_t c, const std::function<void(std::string_view, std::string&)>& f) {
+void Tabela::transformar(size_t c, const Transformacao& f) {
     auto d = std::make_shared<ColunaDerivada>();
     const size_t total = planilha_ ? planilha_->linhas() : 0;
-    d->inicio.assign(total, 0);
+    d->inicio.assign(total, nullptr);
     d->tamanho.assign(total, ColunaDerivada::AUSENTE);
+    // Views may point into what the column held so far: it stays alive with the new texts.
+    if (colunas_[c].derivada) d->fonte = colunas_[c].derivada;
+    if (colunas_[c].constante) d->fonte = colunas_[c].constante;
+    std::vector<std::pair<uint32_t, size_t>> proprios;  // rows whose text is in d->texto, and where
     for (size_t i = 0; i < linhas_.size(); ++i) {
         const Celula v = celula(i, c);
         if (!v) continue;
+        const uint32_t r = linhas_[i];
         const size_t ini = d->texto.size();
-        f(*v, d->texto);
-        d->inicio[linhas_[i]] = ini;
-        d->tamanho[linhas_[i]] = static_cast<uint32_t>(d->texto.size() - ini);
+        const std::optional<std::string_view> parte = f(*v, d->texto);
+        const size_t n = parte ? parte->size() : d->texto.size() - ini;
+        if (n >= ColunaDerivada::AUSENTE) throw ErroLeitura("célula longa demais na planilha");
+        d->tamanho[r] = static_cast<uint32_t>(n);
+        if (parte)
+            d->inicio[r] = parte->data();
+        else
+            proprios.emplace_back(r, ini);
     }
+    for (const auto& [r, ini] : proprios) d->inicio[r] = d->texto.data() + ini;
     Coluna& col = colunas_[c];
     col.origem = Coluna::SEM_ORIGEM;
     col.constante.reset();
@@ -94,8 +114,8 @@ Tabela ordenar_por_data(Tabela tabela) {
         uint32_t posicao;
     };
     std::vector<Chave> chaves(tabela.linhas());
-    std::vector<std::string_view> numeros(tabela.linhas());
     for (size_t i = 0; i < chaves.size(); ++i) {
+        tabela.antecipar(i);
         Chave& k = chaves[i];
         k.posicao = static_cast<uint32_t>(i);
         uint32_t data = UINT32_MAX;
@@ -107,17 +127,19 @@ Tabela ordenar_por_data(Tabela tabela) {
         k.data_e_falta = (uint64_t{data} << 1) | (n ? 0u : 1u);
         k.prefixo = 0;
         if (n) {
-            numeros[i] = *n;
             for (size_t b = 0; b < 8; ++b) {
                 const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
                 k.prefixo |= byte << (56 - 8 * b);
             }
         }
     }
-    std::sort(chaves.begin(), chaves.end(), [&numeros](const Chave& a, const Chave& b) {
+    const auto numero = [&](uint32_t posicao) {
+        return col_numero ? tabela.celula(posicao, *col_numero).value_or(std::string_view()) : std::string_view();
+    };
+    std::sort(chaves.begin(), chaves.end(), [&numero](const Chave& a, const Chave& b) {
         if (a.data_e_falta != b.data_e_falta) return a.data_e_falta < b.data_e_falta;
         if (a.prefixo != b.prefixo) return a.prefixo < b.prefixo;
-        if (const int c = numeros[a.posicao].compare(numeros[b.posicao])) return c < 0;
+        if (const int c = numero(a.posicao).compare(numero(b.posicao))) return c < 0;
         return a.posicao < b.posicao;
     });
     std::vector<uint32_t> posicoes(chaves.size());

@@ -14,12 +14,14 @@
 
 namespace arbenta::processador {
 
-// The texts of a column replaced as a whole, by spreadsheet row.
+// The texts of a column replaced as a whole, by spreadsheet row: each a part of the text it
+// replaced, or a text of its own.
 struct ColunaDerivada {
     static constexpr uint32_t AUSENTE = UINT32_MAX;
-    std::string texto;
-    std::vector<uint64_t> inicio;
-    std::vector<uint32_t> tamanho;  // AUSENTE for a missing cell
+    std::string texto;                    // the texts of its own
+    std::shared_ptr<const void> fonte;    // what holds the replaced texts, when not the spreadsheet
+    std::vector<const char*> inicio;
+    std::vector<uint32_t> tamanho;        // AUSENTE for a missing cell
 };
 
 struct Coluna {
@@ -42,6 +44,9 @@ public:
     const Coluna& coluna(size_t c) const { return colunas_[c]; }
     // The first column of this name.
     std::optional<size_t> indice(std::string_view nome) const;
+    // At least as many bytes as the cells' texts hold together (the whole spreadsheet's text
+    // counts for the columns read from it).
+    uint64_t bytes_texto_previsto() const;
     // The spreadsheet's row number of row i.
     uint32_t linha_origem(size_t i) const { return linhas_[i]; }
 
@@ -52,17 +57,43 @@ public:
         if (col.derivada) {
             const uint32_t n = col.derivada->tamanho[r];
             if (n == ColunaDerivada::AUSENTE) return std::nullopt;
-            return std::string_view(col.derivada->texto.data() + col.derivada->inicio[r], n);
+            return std::string_view(col.derivada->inicio[r], n);
         }
         return std::string_view(*col.constante);
+    }
+
+    // Called with each row of a loop over the table, prepares the rows a little ahead of it (the
+    // rows of a sorted table lie all over the spreadsheet's memory). Only for a spreadsheet too
+    // large for the processor's caches; a small one is there already.
+    void antecipar(size_t i) const {
+        constexpr size_t longe = 16, perto = 6;
+        if (!planilha_ || planilha_->bytes_texto() < (size_t{8} << 20)) return;
+        if (i + longe < linhas_.size()) {
+            const uint32_t r = linhas_[i + longe];
+            planilha_->antecipar_posicoes(r);
+            for (const Coluna& col : colunas_) {
+                if (!col.derivada) continue;
+                antecipar_memoria(&col.derivada->inicio[r]);
+                antecipar_memoria(&col.derivada->tamanho[r]);
+            }
+        }
+        if (i + perto < linhas_.size()) {
+            const uint32_t r = linhas_[i + perto];
+            planilha_->antecipar_texto(r);
+            for (const Coluna& col : colunas_) {
+                if (col.derivada) antecipar_memoria(col.derivada->inicio[r]);
+            }
+        }
     }
 
     void renomear(size_t c, std::string nome) { colunas_[c].nome = std::move(nome); }
     // Appends a column holding one text in every row.
     void adicionar_constante(std::string nome, std::string texto, bool numero = false);
-    // Replaces the texts of column c: `f` appends the new text of a present cell to `saida`;
-    // a missing cell stays missing.
-    void transformar(size_t c, const std::function<void(std::string_view celula, std::string& saida)>& f);
+    // Replaces the texts of column c. For each present cell `f` gives its new text: a part of the
+    // cell's text, as a view into it, or nothing after appending the new text to `saida`. A
+    // missing cell stays missing.
+    using Transformacao = std::function<std::optional<std::string_view>(std::string_view celula, std::string& saida)>;
+    void transformar(size_t c, const Transformacao& f);
 
     // The rows for which pred(i) holds, in their order.
     template <class Pred>

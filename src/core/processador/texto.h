@@ -2,6 +2,8 @@
 // Small text helpers of the processor, over UTF-8 text that came from Latin-1 files (so every
 // non-ASCII character is a two-byte sequence C2/C3 xx) or from the company register.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -79,11 +81,20 @@ inline bool contem_sem_caixa(std::string_view s, std::string_view agulha) {
     return false;
 }
 
-// Characters (code points) of UTF-8 text.
+// Characters (code points) of UTF-8 text: its bytes less its continuation bytes (10xxxxxx),
+// counted eight at a time.
 inline size_t contar_caracteres(std::string_view s) {
-    size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
+    constexpr uint64_t altos = 0x8080808080808080ull;
+    size_t continuacoes = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t v;
+        std::memcpy(&v, s.data() + i, 8);
+        // One high bit per continuation byte, summed by a multiply (no popcount instruction needed).
+        continuacoes += static_cast<size_t>((((v & ~(v << 1) & altos) >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < s.size(); ++i) continuacoes += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    return s.size() - continuacoes;
 }
 
 }  // namespace arbenta::processador::texto

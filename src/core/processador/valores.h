@@ -18,5 +18,7 @@ inline double str_para_float(const char* valor_str) { return str_para_float(std:
 // "R$ " + the number with two decimals (round half to even on the exact binary value),
 // "." between thousands and "," before the decimals; a negative number keeps its "-" after "R$ ".
 std::string formatar_moeda_br(double valor_float);
+// The same text appended to `saida` (no allocation once `saida` has room).
+void acrescentar_moeda_br(double valor_float, std::string& saida);
 
 }  // namespace arbenta::processador

@@ -60,8 +60,13 @@ bool AbaProcessadorGui::gerar_total() {
     return com_bloco([](BlocoProcessador& b) { return b.proc_gerar_total(); });
 }
 
-std::string AbaProcessadorGui::buscar_razao_social(const std::string& cnpj) {
-    return com_bloco([&cnpj](BlocoProcessador& b) { return b.buscar_razao_social_por_cnpj(cnpj); });
+std::vector<std::string> AbaProcessadorGui::buscar_razoes_sociais(const std::vector<std::string>& cnpjs) {
+    return com_bloco([&cnpjs](BlocoProcessador& b) {
+        std::vector<std::string> nomes;
+        nomes.reserve(cnpjs.size());
+        for (const auto& cnpj : cnpjs) nomes.push_back(b.buscar_razao_social_por_cnpj(cnpj));
+        return nomes;
+    });
 }
 
 void AbaProcessadorGui::definir_arquivo_selecionado(const std::filesystem::path& arquivo) {
@@ -71,7 +76,7 @@ void AbaProcessadorGui::definir_arquivo_selecionado(const std::filesystem::path&
     });
 }
 
-void AbaProcessadorGui::habilitar_resultados() {
+void AbaProcessadorGui::resultados_disponiveis() {
     com_bloco([](BlocoProcessador& b) { b.habilitar_resultados(); });
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace arbenta::gui {
 
@@ -42,9 +43,9 @@ public:
     bool gerar_txt() override;
     bool gerar_pdf() override;
     bool gerar_total() override;
-    std::string buscar_razao_social(const std::string& cnpj) override;
+    std::vector<std::string> buscar_razoes_sociais(const std::vector<std::string>& cnpjs) override;
     void definir_arquivo_selecionado(const std::filesystem::path& arquivo) override;
-    void habilitar_resultados() override;
+    void resultados_disponiveis() override;
 
 private:
     // Runs f with the tab on the UI thread and waits; throws when the tab is gone.

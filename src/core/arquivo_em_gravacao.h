@@ -1,0 +1,61 @@
+#pragma once
+// A file written piece by piece (and patched where its headers need it) under a temporary name
+// in its target's folder, and renamed over the target in one step once complete. Until then the
+// target, or its absence, stays as it was; a file given up (a failure, or one destroyed before
+// confirmar) leaves nothing behind. The temporary file is always created new, never opened
+// through a name or link that already exists.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace arbenta {
+
+// A failure to write a file: what() is the short text for the user, detalhes() says which step
+// failed on which path.
+class ErroArquivo : public std::runtime_error {
+public:
+    ErroArquivo(const std::string& mensagem, std::string detalhes);
+    const std::string& detalhes() const noexcept { return detalhes_; }
+
+private:
+    std::string detalhes_;
+};
+
+class ArquivoEmGravacao {
+public:
+    // Creates the temporary file. Throws ErroArquivo.
+    explicit ArquivoEmGravacao(std::filesystem::path destino);
+    ~ArquivoEmGravacao();
+    ArquivoEmGravacao(const ArquivoEmGravacao&) = delete;
+    ArquivoEmGravacao& operator=(const ArquivoEmGravacao&) = delete;
+
+    // Appends bytes. Throws ErroArquivo.
+    void escrever(std::string_view bytes);
+    // Overwrites bytes already written, from `posicao` on (headers whose contents are known only
+    // at the end); later writes append again. Throws ErroArquivo.
+    void reescrever(std::uint64_t posicao, std::string_view bytes);
+    // Bytes written so far.
+    std::uint64_t tamanho() const { return tamanho_; }
+
+    // Writes everything out, closes the file and renames it over the target. On a failure
+    // (ErroArquivo) the temporary file is removed and the target is unchanged.
+    void confirmar();
+
+    const std::filesystem::path& destino() const { return destino_; }
+    const std::filesystem::path& temporario() const { return temporario_; }
+
+private:
+    [[noreturn]] void falhar(const std::string& acao, const std::string& causa);
+
+    std::filesystem::path destino_;
+    std::filesystem::path temporario_;
+    std::FILE* arquivo_ = nullptr;
+    std::uint64_t tamanho_ = 0;
+    bool criado_ = false;  // the temporary file is ours to remove
+    bool confirmado_ = false;
+};
+
+}  // namespace arbenta

@@ -1,0 +1,17 @@
+#pragma once
+// Glyph widths of the core Helvetica fonts in WinAnsi encoding, as the PDF library knows them.
+#include <array>
+#include <cstdint>
+
+namespace arbenta::pdf {
+
+enum class Estilo;
+
+// Width of each byte's glyph in thousandths of the font size. Throws ErroPdf when the PDF
+// library cannot give them.
+const std::array<std::uint16_t, 256>& larguras_fonte(Estilo estilo);
+
+// The font's PDF name ("Helvetica", "Helvetica-Bold", ...).
+const char* nome_fonte(Estilo estilo);
+
+}  // namespace arbenta::pdf
