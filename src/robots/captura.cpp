@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,20 @@ ResultadoCaptura aguardar_download(const fs::path& pasta, RegraCaptura regra, co
             return r;
         }
     }
+}
+
+void mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
+    std::error_code ec;
+    if (fs::exists(destino, ec)) throw std::runtime_error("o arquivo " + utf8_caminho(destino) + " já existe");
+    // A hard link is created only when the name is free, so nothing is ever replaced.
+    fs::create_hard_link(origem, destino, ec);
+    if (ec) {
+        if (fs::exists(destino)) throw std::runtime_error("o arquivo " + utf8_caminho(destino) + " já existe");
+        fs::copy_file(origem, destino, fs::copy_options::none);  // fails when the name is taken
+    }
+    // The file is filed now: a copy left behind in the watched folder (held open elsewhere) is harmless, since a
+    // later capture never takes a name that was there before its request.
+    fs::remove(origem, ec);
 }
 
 }  // namespace arbenta::robots

@@ -43,4 +43,9 @@ ResultadoCaptura aguardar_download(const std::filesystem::path& pasta, RegraCapt
                                    const std::set<std::string>& nomes_anteriores,
                                    const std::atomic<bool>* rodando = nullptr, const OpcoesCaptura& opcoes = {});
 
+// Files a captured file under its new name without ever replacing an existing file (the file
+// is linked or copied there, then removed from the watched folder). Throws std::runtime_error
+// with the reason; the captured file then stays where it was.
+void mover_sem_substituir(const std::filesystem::path& origem, const std::filesystem::path& destino);
+
 }  // namespace arbenta::robots

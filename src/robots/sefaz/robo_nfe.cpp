@@ -63,20 +63,6 @@ PeriodoArquivo periodo_do_arquivo(const std::string& data_inicial, int ano_atual
     return p;
 }
 
-void mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
-    std::error_code ec;
-    if (fs::exists(destino, ec)) throw std::runtime_error("o arquivo " + utf8_caminho(destino) + " já existe");
-    // A hard link is created only when the name is free, so nothing is ever replaced.
-    fs::create_hard_link(origem, destino, ec);
-    if (ec) {
-        if (fs::exists(destino)) throw std::runtime_error("o arquivo " + utf8_caminho(destino) + " já existe");
-        fs::copy_file(origem, destino, fs::copy_options::none);  // fails when the name is taken
-    }
-    // The file is filed now: a copy left behind in Temp (held open elsewhere) is harmless, since a
-    // later capture never takes a name that was there before its request.
-    fs::remove(origem, ec);
-}
-
 RoboNfe::RoboNfe(InteracaoUsuario& interacao, std::shared_ptr<std::atomic<bool>> robo_rodando, TemposRoboNfe tempos)
     : ui_(interacao), tempos_(tempos), robo_rodando_(std::move(robo_rodando)), flag_propria_(false) {}
 

@@ -56,10 +56,6 @@ struct PeriodoArquivo {
 // (the current date as dd/mm/yyyy is not needed: only year and month).
 PeriodoArquivo periodo_do_arquivo(const std::string& data_inicial, int ano_atual, int mes_atual);
 
-// Moves the captured file to pasta/nome without ever replacing an existing file.
-// Throws std::runtime_error with the reason.
-void mover_sem_substituir(const std::filesystem::path& origem, const std::filesystem::path& destino);
-
 class RoboNfe {
 public:
     // With the tab's run flag: its owner raises it when the run is started, and logic() only
