@@ -1,6 +1,8 @@
-// Serves the mock portal on 127.0.0.1 until it is stopped (Ctrl+C or SIGTERM), so the program
-// can be pointed at it with "[hosts] nfe = 127.0.0.1:PORT" and tried by hand.
+// Serves the mock portals on 127.0.0.1 until stopped (Ctrl+C or SIGTERM), so the program can be
+// pointed at them and tried by hand: the NF-e portal on PORT ("[hosts] nfe = 127.0.0.1:PORT") and
+// the e-Fiscalização portal on PORT+1 ("[hosts] efiscalizacao = 127.0.0.1:PORT+1").
 // Usage: mock_portal [PORT]   (default 8765)
+#include "portal_efiscalizacao.h"
 #include "portal_falso.h"
 
 #include <atomic>
@@ -24,10 +26,18 @@ int main(int argc, char** argv) {
     c.pedacos_planilha = 4;
     c.pausa_planilha = std::chrono::milliseconds(500);
     portal.configurar(c);
+    arbenta::teste::PortalEfiscalizacaoFalso efiscalizacao(porta + 1);
+    arbenta::teste::ConfigEfiscalizacao e;
+    e.atraso_habilitar = std::chrono::milliseconds(2000);
+    e.atraso_tabela = std::chrono::milliseconds(1500);
+    e.pausa_pdf = std::chrono::milliseconds(500);
+    efiscalizacao.configurar(e);
     std::signal(SIGINT, ao_sinal);
     std::signal(SIGTERM, ao_sinal);
-    std::cout << "Portal de teste em http://" << portal.host() << arbenta::teste::CAMINHO_LOGIN_NFE
-              << "\nConfigure [hosts] nfe = " << portal.host() << "\nCtrl+C encerra." << std::endl;
+    std::cout << "Portal NF-e de teste em http://" << portal.host() << arbenta::teste::CAMINHO_LOGIN_NFE
+              << "\nPortal e-Fiscalização de teste em http://" << efiscalizacao.host()
+              << arbenta::teste::CAMINHO_EFISC_LOGIN << "\nConfigure [hosts] nfe = " << portal.host()
+              << " e efiscalizacao = " << efiscalizacao.host() << "\nCtrl+C encerra." << std::endl;
     while (!g_parar) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return 0;
 }
