@@ -14,9 +14,6 @@
 #include <regex>
 #include <thread>
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
 
 namespace arbenta::robots::efiscalizacao {
 namespace {
@@ -116,9 +113,7 @@ protected:
         for (auto& r : robos_) {
             if (auto n = r->driver()) n->fechar();
         }
-#ifndef _WIN32
-        for (long pid : teste::processos_com(perfil())) ::kill(static_cast<pid_t>(pid), SIGKILL);
-#endif
+        teste::encerrar_processos_com(perfil());
         definir_configuracoes(Configuracoes{});
     }
 

@@ -16,6 +16,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef __linux__
+#include <signal.h>
+#endif
+
 namespace arbenta::teste {
 
 PastaTemporaria::PastaTemporaria() {
@@ -100,6 +104,36 @@ bool esperar_ate(const std::function<bool()>& condicao, std::chrono::millisecond
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+std::vector<long> processos_com(const std::string& trecho) {
+    std::vector<long> r;
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "cmdline", std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        if (ss.str().find(trecho) != std::string::npos) r.push_back(std::stol(nome));
+    }
+#else
+    (void)trecho;
+#endif
+    return r;
+}
+
+int encerrar_processos_com(const std::string& trecho) {
+    int n = 0;
+#ifdef __linux__
+    for (long pid : processos_com(trecho)) {
+        if (::kill(static_cast<pid_t>(pid), SIGKILL) == 0) ++n;
+    }
+#else
+    (void)trecho;
+#endif
+    return n;
 }
 
 }  // namespace arbenta::teste
