@@ -206,12 +206,18 @@ void BlocoEfiscalizacao::run_thread() {
         }
     }
 
-    // A browser the last run left open stays open for the user but is no longer the tab's.
-    if (ultima_) ultima_->robo.soltar_navegador();
     auto run = std::make_shared<Execucao>(ponte(), this, criar_interacao(), execucao_.robo_rodando(), tempos_robo);
     run->robo.argumentos_extras_navegador = argumentos_extras_navegador;
     Trabalho t;
-    t.executar = [run, valores = std::move(valores)] { run->robo.logic(valores); };
+    // The browser the last run left open stays open for the user but is no longer the tab's: the
+    // new run lets it go first, on its own thread (its driver takes a moment to end).
+    t.executar = [run, anterior = ultima_, valores = std::move(valores)]() mutable {
+        if (anterior) {
+            anterior->robo.soltar_navegador();
+            anterior.reset();
+        }
+        run->robo.logic(valores);
+    };
     // At the program's end the run's browser stays open for the user: the browser itself lets go.
     t.ao_terminar = [this] {
         _fechar_tela_carregamento();
