@@ -1,6 +1,6 @@
 // The "e-Fiscalização" tab as the main window builds it: the credentials of a pick, the options,
 // the destination list with its year row and folder button, the folder button itself, and the
-// start and stop buttons before the robot exists.
+// start and stop buttons where no run starts.
 #include "ambiente_app.h"
 #include "core/caminhos.h"
 #include "gui/comum/caixa_log.h"
@@ -205,9 +205,13 @@ TEST_F(Efiscalizacao, AcessarSemEmpresaEPararSemExecucao) {
               (teste::CaixaVista{QStringLiteral("aviso"), QStringLiteral("Atenção"), QStringLiteral("Selecione uma empresa.")}));
     EXPECT_TRUE(aba->btn_run->isEnabled());
 
+    // With a company, a DAE year that is not four digits is refused before anything starts.
     aba->seletor->botoes()[1]->click();
+    aba->entry_ano_dae->setText(QStringLiteral("../x"));
     aba->btn_run->click();
-    EXPECT_EQ(amb.dialogos.vistas.size(), 1u) << "com empresa não há aviso";
+    ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
+    EXPECT_EQ(amb.dialogos.vistas[1].titulo, QStringLiteral("Atenção"));
+    EXPECT_FALSE(aba->execucao_em_andamento());
 
     aba->limpar_log();
     aba->btn_stop->click();

@@ -16,6 +16,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef __linux__
+#include <signal.h>
+#endif
+
 namespace arbenta::teste {
 
 PastaTemporaria::PastaTemporaria() {
@@ -118,6 +122,18 @@ std::vector<long> processos_com(const std::string& trecho) {
     (void)trecho;
 #endif
     return r;
+}
+
+int encerrar_processos_com(const std::string& trecho) {
+    int n = 0;
+#ifdef __linux__
+    for (long pid : processos_com(trecho)) {
+        if (::kill(static_cast<pid_t>(pid), SIGKILL) == 0) ++n;
+    }
+#else
+    (void)trecho;
+#endif
+    return n;
 }
 
 }  // namespace arbenta::teste

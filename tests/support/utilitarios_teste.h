@@ -37,6 +37,11 @@ struct ResultadoComando {
 ResultadoComando executar(const std::string& programa, const std::vector<std::string>& argumentos,
                           const std::string& entrada = {});
 
+// Processes whose command line contains the text (a run's own profile folder); Linux only.
+std::vector<long> processos_com(const std::string& trecho);
+// Kills those processes (a browser a test left open for "the user"); the number killed.
+int encerrar_processos_com(const std::string& trecho);
+
 // True when a program is found on PATH.
 bool programa_existe(const std::string& programa);
 

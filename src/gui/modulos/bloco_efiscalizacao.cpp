@@ -7,7 +7,9 @@
 #include "gui/comum/caixa_credenciais.h"
 #include "gui/comum/janela_carregamento.h"
 #include "gui/comum/rotulos.h"
+#include "gui/modulos/aba_efiscalizacao_gui.h"
 #include "platform/gerenciador_arquivos.h"
+#include "robots/efiscalizacao/regras_efiscalizacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +41,14 @@ std::string caminho_completo(const fs::path& pasta) {
 }
 
 }  // namespace
+
+struct BlocoEfiscalizacao::Execucao {
+    Execucao(PonteAba ponte, BlocoEfiscalizacao* bloco, InteracaoAba interacao, std::shared_ptr<std::atomic<bool>> flag,
+             const robots::efiscalizacao::TemposRoboEfiscalizacao& tempos)
+        : aba(std::move(ponte), bloco, std::move(interacao)), robo(aba, std::move(flag), tempos) {}
+    AbaEfiscalizacaoGui aba;  // outlives the robot that refers to it
+    robots::efiscalizacao::RoboEfiscalizacao robo;
+};
 
 BlocoEfiscalizacao::BlocoEfiscalizacao(QWidget* parent_, ArbentaApp* app_) : BlocoComSeletor(parent_, app_) { setup_ui(); }
 
@@ -161,17 +171,74 @@ void BlocoEfiscalizacao::abrir_pasta_daes() {
     }
 }
 
+void BlocoEfiscalizacao::atencao(const QString& texto) { app->dialogos().aviso(app, QStringLiteral("Atenção"), texto); }
+
 void BlocoEfiscalizacao::run_thread() {
+    namespace ef = robots::efiscalizacao;
     if (!empresa_selecionada()) {
-        app->dialogos().aviso(app, QStringLiteral("Atenção"), QStringLiteral("Selecione uma empresa."));
+        atencao(QStringLiteral("Selecione uma empresa."));
         return;
     }
-    // The robot is started from here once it exists.
+    if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
+
+    // The run's values, taken here together: the company (its CNPJ, and the login and password
+    // the tab shows), the destination and the year. Later changes in the tab do not reach it.
+    ef::ValoresEfiscalizacao valores;
+    valores.empresa = *empresa_selecionada();
+    if (!valores.empresa.is_object()) valores.empresa = Empresa::object();
+    valores.empresa["usuario"] = efisc_user;
+    valores.empresa["senha"] = efisc_pass;
+    valores.destino = destino();
+    if (ef::execucao_dae(valores.destino)) {
+        valores.ano = ano_dae();
+        // The year names the list's folder and goes into the file name; an empty year only opens
+        // the list's page for the user.
+        if (!valores.ano.empty() && !ef::ano_dae_valido(valores.ano)) {
+            atencao(QStringLiteral("Informe o ano do DAE com quatro dígitos (por exemplo, %1).")
+                        .arg(QDate::currentDate().year()));
+            return;
+        }
+        // The list is filed under the company's CNPJ and asked for by its branch suffix.
+        if (!valores.ano.empty() && !ef::sufixo_cnpj(campo(valores.empresa, "cnpj"))) {
+            atencao(QStringLiteral("A empresa selecionada não tem um CNPJ com 14 dígitos no cadastro.\n"
+                                   "Corrija o CNPJ para baixar a Relação de DAEs."));
+            return;
+        }
+    }
+
+    auto run = std::make_shared<Execucao>(ponte(), this, criar_interacao(), execucao_.robo_rodando(), tempos_robo);
+    run->robo.argumentos_extras_navegador = argumentos_extras_navegador;
+    Trabalho t;
+    // The browser the last run left open stays open for the user but is no longer the tab's: the
+    // new run lets it go first, on its own thread (its driver takes a moment to end).
+    t.executar = [run, anterior = ultima_, valores = std::move(valores)]() mutable {
+        if (anterior) {
+            anterior->robo.soltar_navegador();
+            anterior.reset();
+        }
+        run->robo.logic(valores);
+    };
+    // At the program's end the run's browser stays open for the user: the browser itself lets go.
+    t.ao_terminar = [this] {
+        _fechar_tela_carregamento();
+        btn_run->setEnabled(true);
+    };
+    if (!execucao_.iniciar(std::move(t))) return;
+    ultima_ = std::move(run);
+    btn_run->setEnabled(false);
 }
 
 void BlocoEfiscalizacao::parar_robo() {
+    if (ultima_) {
+        ultima_->robo.parar_robo();  // also closes the loading window
+        return;
+    }
     log_msg("⚠️ Não há processo em execução no momento.");
     fechar_carregamento();
+}
+
+std::shared_ptr<robots::Navegador> BlocoEfiscalizacao::driver() const {
+    return ultima_ ? ultima_->robo.driver() : nullptr;
 }
 
 std::string BlocoEfiscalizacao::destino() const { return cbox_modulo->currentText().toStdString(); }
@@ -185,19 +252,11 @@ void BlocoEfiscalizacao::mostrar_carregamento(const std::string& mensagem) {
 }
 
 void BlocoEfiscalizacao::atualizar_carregamento(const std::string& mensagem) {
-    ponte().postar([this, m = q(mensagem)] {
-        if (loading_window_ && loading_window_->lbl_loading_msg) loading_window_->definir_mensagem(m);
-    });
+    ponte().postar([this, m = q(mensagem)] { _mudar_mensagem_carregamento(m); });
 }
 
 void BlocoEfiscalizacao::fechar_carregamento() {
-    ponte().postar([this] {
-        if (!loading_window_) return;
-        JanelaCarregamento* janela = loading_window_.data();
-        loading_window_.clear();
-        janela->hide();  // gives the input back to the program
-        delete janela;
-    });
+    ponte().postar([this] { _fechar_tela_carregamento(); });
 }
 
 JanelaCarregamento* BlocoEfiscalizacao::loading_window() const { return loading_window_.data(); }
@@ -206,6 +265,18 @@ void BlocoEfiscalizacao::_criar_tela_carregamento(const QString& mensagem) {
     if (loading_window_) return;
     loading_window_ = new JanelaCarregamento(app, mensagem);
     loading_window_->abrir();
+}
+
+void BlocoEfiscalizacao::_mudar_mensagem_carregamento(const QString& mensagem) {
+    if (loading_window_ && loading_window_->lbl_loading_msg) loading_window_->definir_mensagem(mensagem);
+}
+
+void BlocoEfiscalizacao::_fechar_tela_carregamento() {
+    if (!loading_window_) return;
+    JanelaCarregamento* janela = loading_window_.data();
+    loading_window_.clear();
+    janela->hide();  // gives the input back to the program
+    delete janela;
 }
 
 }  // namespace arbenta::gui

@@ -230,17 +230,22 @@ void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, millisecon
 
 Elemento SessaoWebDriver::aguardar_presenca(const std::string& css, milliseconds tempo,
                                             const std::atomic<bool>* rodando) {
-    Elemento achado;
-    aguardar([&] {
-        achado = encontrar(Localizador::Css, css);
-        return true;
-    }, tempo, rodando, css);
-    return achado;
+    return aguardar_presenca(Localizador::Css, css, tempo, rodando);
 }
 
 Elemento SessaoWebDriver::aguardar_clicavel(const std::string& css, milliseconds tempo,
                                             const std::atomic<bool>* rodando) {
     return aguardar_clicavel(Localizador::Css, css, tempo, rodando);
+}
+
+Elemento SessaoWebDriver::aguardar_presenca(Localizador como, const std::string& valor, milliseconds tempo,
+                                            const std::atomic<bool>* rodando) {
+    Elemento achado;
+    aguardar([&] {
+        achado = encontrar(como, valor);
+        return true;
+    }, tempo, rodando, valor);
+    return achado;
 }
 
 Elemento SessaoWebDriver::aguardar_clicavel(Localizador como, const std::string& valor, milliseconds tempo,

@@ -115,7 +115,9 @@ public:
                   const std::string& descricao);
     Elemento aguardar_presenca(const std::string& css, milliseconds tempo, const std::atomic<bool>* rodando = nullptr);
     Elemento aguardar_clicavel(const std::string& css, milliseconds tempo, const std::atomic<bool>* rodando = nullptr);
-    // The first element found (by CSS, XPath...) once it is shown and enabled.
+    // The same with any locator: the first match in document order.
+    Elemento aguardar_presenca(Localizador como, const std::string& valor, milliseconds tempo,
+                               const std::atomic<bool>* rodando = nullptr);
     Elemento aguardar_clicavel(Localizador como, const std::string& valor, milliseconds tempo,
                                const std::atomic<bool>* rodando = nullptr);
 

@@ -1,7 +1,9 @@
-// Serves the mock portal on 127.0.0.1 until it is stopped (Ctrl+C or SIGTERM), so the program
-// can be pointed at it and tried by hand: the NF-e portal on PORT, and the other hosts of the
-// utilities tab on the next ports (the [hosts] lines to use are printed).
+// Serves the mock portals on 127.0.0.1 until stopped (Ctrl+C or SIGTERM), so the program can be
+// pointed at them and tried by hand: the NF-e portal on PORT, the other hosts of the utilities tab
+// on the next six ports, and the e-Fiscalização portal after them (the [hosts] lines to use are
+// printed).
 // Usage: mock_portal [PORT]   (default 8765)
+#include "portal_efiscalizacao.h"
 #include "portal_falso.h"
 #include "portal_servicos.h"
 
@@ -31,12 +33,18 @@ int main(int argc, char** argv) {
     cs.pedacos_certidao = 4;
     cs.pausa_certidao = std::chrono::milliseconds(300);
     servicos.configurar(cs);
+    arbenta::teste::PortalEfiscalizacaoFalso efiscalizacao(porta + 1 + static_cast<int>(servicos.hosts().size()));
+    arbenta::teste::ConfigEfiscalizacao e;
+    e.atraso_habilitar = std::chrono::milliseconds(2000);
+    e.atraso_tabela = std::chrono::milliseconds(1500);
+    e.pausa_pdf = std::chrono::milliseconds(500);
+    efiscalizacao.configurar(e);
     std::signal(SIGINT, ao_sinal);
     std::signal(SIGTERM, ao_sinal);
     std::cout << "Portal de teste em http://" << portal.host() << arbenta::teste::CAMINHO_LOGIN_NFE
               << "\nConfigure em Config/arbenta.ini:\n[hosts]\n";
     for (const auto& [papel, host] : servicos.hosts()) std::cout << papel << " = " << host << "\n";
-    std::cout << "Ctrl+C encerra." << std::endl;
+    std::cout << "efiscalizacao = " << efiscalizacao.host() << "\nCtrl+C encerra." << std::endl;
     while (!g_parar) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return 0;
 }

@@ -5,24 +5,6 @@
 
 namespace arbenta::teste {
 
-std::string pagina_html(const std::string& titulo, const std::string& corpo) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapar_html(titulo) +
-           "</title></head><body>" + corpo + "</body></html>";
-}
-
-RespostaHttp resposta_html(const std::string& titulo, const std::string& corpo) {
-    RespostaHttp r;
-    r.corpo = pagina_html(titulo, corpo);
-    return r;
-}
-
-RespostaHttp redirecionar(const std::string& destino) {
-    RespostaHttp r;
-    r.status = 303;
-    r.cabecalhos.push_back({"Location", destino});
-    return r;
-}
-
 std::string formulario_aslibrary(const std::string& acao, const std::string& login, const std::string& senha,
                                  const std::string& extra) {
     return "<style>#caixa{position:relative;width:220px;height:60px}"

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the mock portal's pages shared by its parts: a page with its title, a redirect, the
+// Pieces of the mock portal's pages shared by its parts (pages and redirects: servidor_http.h): the
 // ASLibrary login form (its button under an overlay, so that only a script click reaches it) and
 // a small valid PDF.
 #include "servidor_http.h"
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace arbenta::teste {
-
-std::string pagina_html(const std::string& titulo, const std::string& corpo);
-RespostaHttp resposta_html(const std::string& titulo, const std::string& corpo);
-RespostaHttp redirecionar(const std::string& destino);
 
 // The form posts to acao; the fields start with the given texts. extra: more HTML inside the form
 // (the captcha stand-in).

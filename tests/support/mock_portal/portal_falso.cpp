@@ -4,15 +4,6 @@
 
 namespace arbenta::teste {
 
-namespace {
-
-std::string valor(const std::map<std::string, std::string>& m, const std::string& chave) {
-    auto it = m.find(chave);
-    return it == m.end() ? std::string() : it->second;
-}
-
-}  // namespace
-
 PortalFalso::PortalFalso(int porta) : servidor_(porta) {
     servidor_.rota("*", CAMINHO_LOGIN_NFE, [this](const RequisicaoHttp& r) { return pagina_login(r); });
     servidor_.rota("*", CAMINHO_CONSULTA_DESTINATARIO,
@@ -86,14 +77,14 @@ RespostaHttp PortalFalso::pagina_login(const RequisicaoHttp& r) {
         const auto f = r.formulario();
         {
             std::lock_guard l(mutex_);
-            logins_.push_back({valor(f, "PHCentro_userLogin"), valor(f, "PHCentro_userPass")});
+            logins_.push_back({valor_de(f, "PHCentro_userLogin"), valor_de(f, "PHCentro_userPass")});
         }
-        const bool captcha_ok = !c.exigir_captcha_login || valor(f, "captcha") == "ok";
+        const bool captcha_ok = !c.exigir_captcha_login || valor_de(f, "captcha") == "ok";
         if (c.login_aceito && captcha_ok) {
-            if (c.destino_apos_login) return redirecionar(*c.destino_apos_login);
-            std::string destino = valor(r.parametros(), "ReturnUrl");
+            if (c.destino_apos_login) return resposta_redirecionar(*c.destino_apos_login);
+            std::string destino = valor_de(r.parametros(), "ReturnUrl");
             if (destino.empty() || destino.front() != '/') destino = "/";
-            return redirecionar(destino);
+            return resposta_redirecionar(destino);
         }
     }
     // The button sits under a transparent overlay: a native click lands on the overlay.
@@ -108,7 +99,7 @@ RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& t
     const ConfigPortal c = config();
     const std::string caminho = tipo == "destinatario" ? CAMINHO_CONSULTA_DESTINATARIO : CAMINHO_CONSULTA_EMITENTE;
     const auto f = r.formulario();
-    if (r.metodo == "POST" && valor(f, "acao") == "planilha") {
+    if (r.metodo == "POST" && valor_de(f, "acao") == "planilha") {
         {
             std::lock_guard l(mutex_);
             ++planilhas_;
@@ -124,12 +115,12 @@ RespostaHttp PortalFalso::consulta(const RequisicaoHttp& r, const std::string& t
     }
     bool filtrado = false;
     if (r.metodo == "POST") {
-        FiltroRecebido filtro{tipo, valor(f, "filtro"), valor(f, "txtPeriodoInicial"), valor(f, "txtPeriodoFinal")};
+        FiltroRecebido filtro{tipo, valor_de(f, "filtro"), valor_de(f, "txtPeriodoInicial"), valor_de(f, "txtPeriodoFinal")};
         {
             std::lock_guard l(mutex_);
             filtros_.push_back(filtro);
         }
-        filtrado = filtro.filtro == "3" && (!c.exigir_captcha_filtro || valor(f, "captcha") == "ok");
+        filtrado = filtro.filtro == "3" && (!c.exigir_captcha_filtro || valor_de(f, "captcha") == "ok");
     }
     std::string corpo = "<h1>Consulta de NF-e (" + tipo + ")</h1>"
                         "<form method=\"post\" action=\"" + caminho + "\">"

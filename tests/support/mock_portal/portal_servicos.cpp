@@ -181,7 +181,7 @@ RespostaHttp PortalServicos::atender(const std::string& papel, const RequisicaoH
     }
     if (r.metodo == "GET") {
         for (const auto& d : c.redirecionamentos) {
-            if (d.papel == papel && d.caminho == p) return redirecionar(d.destino);
+            if (d.papel == papel && d.caminho == p) return resposta_redirecionar(d.destino);
         }
     }
 
@@ -234,7 +234,7 @@ RespostaHttp PortalServicos::atender(const std::string& papel, const RequisicaoH
             registrar_envio(papel, r);
             std::string destino = valor(r.parametros(), "ReturnUrl");
             if (destino.empty() || destino.front() != '/') destino = "/";
-            return redirecionar(destino);
+            return resposta_redirecionar(destino);
         }
         return html_com_eco("SEFAZ-BA - Login", formulario_aslibrary(p + "?" + r.consulta, previo, previo));
     }

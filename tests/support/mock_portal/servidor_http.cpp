@@ -70,6 +70,7 @@ bool enviar_tudo(soquete_t s, const std::string& dados, const std::atomic<bool>&
 const char* motivo(int status) {
     switch (status) {
         case 200: return "OK";
+        case 204: return "No Content";
         case 302: return "Found";
         case 303: return "See Other";
         case 404: return "Not Found";
@@ -108,6 +109,29 @@ std::string escapar_html(const std::string& s) {
         }
     }
     return r;
+}
+
+std::string pagina_html(const std::string& titulo, const std::string& corpo) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapar_html(titulo) +
+           "</title></head><body>" + corpo + "</body></html>";
+}
+
+RespostaHttp resposta_html(const std::string& titulo, const std::string& corpo) {
+    RespostaHttp r;
+    r.corpo = pagina_html(titulo, corpo);
+    return r;
+}
+
+RespostaHttp resposta_redirecionar(const std::string& destino) {
+    RespostaHttp r;
+    r.status = 303;
+    r.cabecalhos.push_back({"Location", destino});
+    return r;
+}
+
+std::string valor_de(const std::map<std::string, std::string>& campos, const std::string& chave) {
+    auto it = campos.find(chave);
+    return it == campos.end() ? std::string() : it->second;
 }
 
 std::map<std::string, std::string> RequisicaoHttp::parametros() const { return decodificar_pares(consulta); }

@@ -43,6 +43,15 @@ std::string decodificar_url(const std::string& s);
 // Escapes text for HTML.
 std::string escapar_html(const std::string& s);
 
+// A whole UTF-8 page with this title (escaped) and body (as given).
+std::string pagina_html(const std::string& titulo, const std::string& corpo);
+// That page as an answer.
+RespostaHttp resposta_html(const std::string& titulo, const std::string& corpo);
+// "303 See Other" to the address.
+RespostaHttp resposta_redirecionar(const std::string& destino);
+// The value under the key, or "" (query parameters, form fields).
+std::string valor_de(const std::map<std::string, std::string>& campos, const std::string& chave);
+
 class ServidorHttp {
 public:
     using Tratador = std::function<RespostaHttp(const RequisicaoHttp&)>;
