@@ -39,9 +39,10 @@ using Descritor = HANDLE;
 const Descritor DESCRITOR_NULO = INVALID_HANDLE_VALUE;
 std::string ultimo_erro() { return std::system_category().message(static_cast<int>(GetLastError())); }
 bool ja_existe() { return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS; }
-Descritor criar_novo(const fs::path& p) {
+Descritor criar_novo(const fs::path& p, bool) {
     return CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+bool sincronizar_disco(Descritor d) { return FlushFileBuffers(d) != 0; }
 bool escrever_tudo(Descritor d, const char* dados, std::size_t n) {
     while (n > 0) {
         const DWORD pedaco = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
@@ -58,10 +59,11 @@ using Descritor = int;
 const Descritor DESCRITOR_NULO = -1;
 std::string ultimo_erro() { return std::generic_category().message(errno); }
 bool ja_existe() { return errno == EEXIST; }
-Descritor criar_novo(const fs::path& p) {
+Descritor criar_novo(const fs::path& p, bool somente_dono) {
     // O_EXCL with O_CREAT never follows a link standing at the name.
-    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, somente_dono ? 0600 : 0666);
 }
+bool sincronizar_disco(Descritor d) { return ::fsync(d) == 0; }
 bool escrever_tudo(Descritor d, const char* dados, std::size_t n) {
     while (n > 0) {
         const ssize_t escritos = ::write(d, dados, n);
@@ -117,7 +119,8 @@ std::string sufixo_sorteado() {
 
 }  // namespace
 
-void escrever_arquivo_atomico(const fs::path& caminho, const std::function<void(std::ostream&)>& escrever) {
+void escrever_arquivo_atomico(const fs::path& caminho, const std::function<void(std::ostream&)>& escrever,
+                              const OpcoesGravacao& opcoes) {
     const std::string nome = nome_arquivo_utf8(caminho);
     fs::path temporario;
     const auto falhar = [&](const std::string& acao, const std::string& causa, bool remover) {
@@ -132,7 +135,7 @@ void escrever_arquivo_atomico(const fs::path& caminho, const std::function<void(
     Descritor d = DESCRITOR_NULO;
     for (int tentativa = 0; tentativa < 8 && d == DESCRITOR_NULO; ++tentativa) {
         temporario = caminho.parent_path() / caminho_utf8("." + nome + "." + sufixo_sorteado() + ".tmp");
-        d = criar_novo(temporario);
+        d = criar_novo(temporario, opcoes.somente_dono);
         if (d == DESCRITOR_NULO && !ja_existe()) falhar("abrir", ultimo_erro(), false);
     }
     if (d == DESCRITOR_NULO) falhar("abrir", "nome temporário já existe", false);
@@ -157,9 +160,18 @@ void escrever_arquivo_atomico(const fs::path& caminho, const std::function<void(
         fechar(d);
         falhar("escrever", erro, true);
     }
+    if (opcoes.sincronizar && !sincronizar_disco(d)) {
+        const std::string causa = ultimo_erro();
+        fechar(d);
+        falhar("gravar no disco", causa, true);
+    }
     if (!fechar(d)) falhar("fechar", ultimo_erro(), true);
 
     std::error_code ec;
+    if (opcoes.tempo) {
+        fs::last_write_time(temporario, *opcoes.tempo, ec);
+        if (ec) falhar("ajustar a data", ec.message(), true);
+    }
 #ifdef _WIN32
     // Replace the target in one move; fails while another program holds it open.
     if (!MoveFileExW(temporario.c_str(), caminho.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -171,8 +183,9 @@ void escrever_arquivo_atomico(const fs::path& caminho, const std::function<void(
     if (ec) falhar("renomear para \"" + utf8_caminho(caminho) + "\"", ec.message(), true);
 }
 
-void escrever_arquivo_atomico(const fs::path& caminho, std::string_view bytes) {
-    escrever_arquivo_atomico(caminho, [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+void escrever_arquivo_atomico(const fs::path& caminho, std::string_view bytes, const OpcoesGravacao& opcoes) {
+    escrever_arquivo_atomico(
+        caminho, [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }, opcoes);
 }
 
 }  // namespace arbenta

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,10 +24,24 @@ private:
     std::string detalhes_;
 };
 
+// How the new file is made, beyond its bytes.
+struct OpcoesGravacao {
+    // Given to the finished file before it takes the target's name (a copy keeps its source's time).
+    std::optional<std::filesystem::file_time_type> tempo;
+    // Created readable and writable by its owner only (POSIX 0600; on Windows the user's profile
+    // ACLs apply), before any byte goes in.
+    bool somente_dono = false;
+    // The bytes reach the disk before the name does, so that a crash right after the rename never
+    // leaves an empty file under the target's name.
+    bool sincronizar = false;
+};
+
 // Throws ErroGravacao.
-void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes);
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes,
+                              const OpcoesGravacao& opcoes = {});
 // The bytes come from `escrever`, which writes them to the stream it is given; an exception it
 // throws removes the temporary file and passes on unchanged.
-void escrever_arquivo_atomico(const std::filesystem::path& caminho, const std::function<void(std::ostream&)>& escrever);
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, const std::function<void(std::ostream&)>& escrever,
+                              const OpcoesGravacao& opcoes = {});
 
 }  // namespace arbenta

@@ -11,10 +11,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace arbenta::teste {
 
@@ -36,6 +43,64 @@ PastaTemporaria::~PastaTemporaria() {
     std::error_code ec;
     std::filesystem::remove_all(caminho_, ec);
 }
+
+#ifndef _WIN32
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SOB_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SOB_ASAN = true;
+#else
+constexpr bool SOB_ASAN = false;
+#endif
+#else
+constexpr bool SOB_ASAN = false;
+#endif
+
+// Runs f in a forked child after preparar; answers its exit code (-1 when it died) and its usage.
+int executar_em_filho(const std::function<void()>& preparar, const std::function<int()>& f, rusage* uso) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        preparar();
+        int codigo = 99;
+        try {
+            codigo = f();
+        } catch (...) {
+            codigo = 98;
+        }
+        _exit(codigo);
+    }
+    int estado = 0;
+    rusage ignorado{};
+    if (wait4(pid, &estado, 0, uso != nullptr ? uso : &ignorado) != pid || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+}  // namespace
+
+int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function<int()>& f) {
+    const auto preparar = [limite_bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite{static_cast<rlim_t>(limite_bytes), static_cast<rlim_t>(limite_bytes)};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    };
+    return executar_em_filho(preparar, f, nullptr);
+}
+
+long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
+    const auto preparar = [limite_virtual] {
+        if (limite_virtual > 0 && !SOB_ASAN) {
+            rlimit limite{static_cast<rlim_t>(limite_virtual), static_cast<rlim_t>(limite_virtual)};
+            setrlimit(RLIMIT_AS, &limite);
+        }
+    };
+    rusage uso{};
+    if (executar_em_filho(preparar, f, &uso) != 0) return -1;
+    return static_cast<long long>(uso.ru_maxrss) * 1024;  // kilobytes on Linux
+}
+#endif
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {
     std::ifstream f(caminho, std::ios::binary);
