@@ -44,7 +44,6 @@ PastaTemporaria::~PastaTemporaria() {
     std::filesystem::remove_all(caminho_, ec);
 }
 
-#ifndef _WIN32
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SOB_ASAN = true;
@@ -57,6 +56,12 @@ constexpr bool SOB_ASAN = false;
 #else
 constexpr bool SOB_ASAN = false;
 #endif
+}  // namespace
+
+bool sob_asan() { return SOB_ASAN; }
+
+#ifndef _WIN32
+namespace {
 
 // Runs f in a forked child after preparar; answers its exit code (-1 when it died) and its usage.
 int executar_em_filho(const std::function<void()>& preparar, const std::function<int()>& f, rusage* uso) {

@@ -38,6 +38,9 @@ struct ResultadoComando {
 ResultadoComando executar(const std::string& programa, const std::vector<std::string>& argumentos,
                           const std::string& entrada = {});
 
+// True in a build under AddressSanitizer (memory figures do not apply there).
+bool sob_asan();
+
 #ifndef _WIN32
 // Runs f in a forked child whose files may not grow beyond limite_bytes (RLIMIT_FSIZE, as a full
 // disk does: writes past it fail with EFBIG). Answers f's result, or -1 when the child died.
