@@ -239,15 +239,14 @@ TEST(Importar, CelulaNaColunaXfdEmCadaLinhaNaoEsgotaAMemoria) {
 }
 #endif
 
-// A register sheet is capped at 100,000 cells with text: past it the import is refused before
-// anything changes.
+// A workbook past the reader's cap of 500,000 cells with text is refused before anything changes.
 TEST(Importar, LimiteDeCelulasDaImportacao) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "grande.xlsx";
     auto entradas = teste::pasta_manual(R"(<row r="1"><c t="inlineStr"><is><t>Nome</t></is></c>)"
                                         R"(<c t="inlineStr"><is><t>Usuario</t></is></c><c t="inlineStr"><is><t>Senha</t></is></c></row>)");
     entradas[2].repetido = "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>";
-    entradas[2].vezes = 25000;
+    entradas[2].vezes = 125'000;
     ASSERT_TRUE(teste::gravar_zip(arquivo, entradas));
     ListaEmpresas lista = {nova_empresa("Z", "", "", "u", "s")};
     Importacao importar;
@@ -255,7 +254,7 @@ TEST(Importar, LimiteDeCelulasDaImportacao) {
         importar(lista, arquivo);
         ADD_FAILURE() << "devia recusar";
     } catch (const ErroPlanilhaCadastro& e) {
-        EXPECT_NE(std::string(e.what()).find("100.000"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("500.000"), std::string::npos) << e.what();
     }
     EXPECT_EQ(lista.size(), 1u);
     EXPECT_EQ(importar.perguntas + importar.gravacoes, 0);

@@ -94,7 +94,7 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
     return executar_em_filho(preparar, f, nullptr);
 }
 
-long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
+MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
     const auto preparar = [limite_virtual] {
         if (limite_virtual > 0 && !SOB_ASAN) {
             rlimit limite{static_cast<rlim_t>(limite_virtual), static_cast<rlim_t>(limite_virtual)};
@@ -102,8 +102,15 @@ long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t li
         }
     };
     rusage uso{};
-    if (executar_em_filho(preparar, f, &uso) != 0) return -1;
-    return static_cast<long long>(uso.ru_maxrss) * 1024;  // kilobytes on Linux
+    MedidaFilho m;
+    m.codigo = executar_em_filho(preparar, f, &uso);
+    m.pico = static_cast<long long>(uso.ru_maxrss) * 1024;  // kilobytes on Linux
+    return m;
+}
+
+long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
+    const MedidaFilho m = medir_em_filho(f, limite_virtual);
+    return m.codigo == 0 ? m.pico : -1;
 }
 #endif
 

@@ -51,6 +51,13 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
 // fault that allocates without bound ends the child instead of the machine; skipped under ASan,
 // which reserves far more address space than it uses.
 long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
+
+// The same, answering f's exit code (-1 when the child died) and the peak whatever the code.
+struct MedidaFilho {
+    int codigo = -1;
+    long long pico = -1;
+};
+MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
 #endif
 
 // True when a program is found on PATH.

@@ -305,8 +305,9 @@ bool falha_com(const std::function<void()>& ler, const std::string& trecho) {
 }  // namespace
 
 // Small files that once took gigabytes: one cell in column XFD on each of 20,000 rows (a dense
-// grid), and a sheet of 100 MB of empty <c/> elements (a whole XML tree). Both are read as a
-// stream into sparse rows; the grid of the first is refused instead of built.
+// grid), and a sheet of 100 MB of empty <c/> elements (a whole XML tree). The first is read as
+// a stream into sparse rows and its grid is refused instead of built; the second is refused by
+// the cap on cells read (10,000,000), and with that cap raised streams through keeping nothing.
 TEST(LeitorXlsx, PlanilhasPequenasNaoTomamGigabytes) {
     PastaTemporaria tmp;
     const auto xfd = tmp / "xfd.xlsx";
@@ -338,8 +339,13 @@ TEST(LeitorXlsx, PlanilhasPequenasNaoTomamGigabytes) {
                falha_com([&] { (void)planilhas[0].como_grade(); }, "espalhadas");
     });
     const long long pico_vazias = pico_da_leitura([&] {
-        const auto planilhas = ler_planilhas(vazias);
-        return planilhas.size() == 1 && planilhas[0].celulas.empty();
+        if (!falha_com([&] { (void)ler_planilhas(vazias); }, "limite de 10.000.000 células")) return false;
+        // With that cap raised, the whole part streams through and keeps nothing.
+        Limites mais_celulas;
+        mais_celulas.elementos_celula = 100'000'000;
+        std::size_t abas = 0, celulas = 0;
+        percorrer_planilhas(vazias, [&](const Planilha& p) { ++abas, celulas += p.celulas.size(); }, mais_celulas);
+        return abas == 1 && celulas == 0;
     });
     ASSERT_GT(pico_xfd, 0);
     ASSERT_GT(pico_vazias, 0);

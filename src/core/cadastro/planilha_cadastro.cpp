@@ -24,15 +24,6 @@ namespace {
 const std::array<const char*, 5> CABECALHO = {"Nome", "CNPJ", "IE", "Usuario", "Senha"};
 const std::array<const char*, 5> EXEMPLO = {"Ex. Ltda", "12345678000100", "123", "login", "senha"};
 
-// A register sheet is small: an office's companies, a few columns each. The read is capped well
-// below the reader's defaults, so that no workbook makes the import take more than a little memory.
-xlsx::Limites limites_leitura() {
-    xlsx::Limites l;
-    l.celulas = 100'000;
-    l.bytes_texto = std::size_t{8} * 1024 * 1024;
-    return l;
-}
-const xlsx::Limites LIMITES_LEITURA = limites_leitura();
 
 std::string ler_bytes(const std::filesystem::path& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
@@ -123,7 +114,7 @@ ResultadoImportacao importar_planilha(ListaEmpresas& lista, const std::filesyste
                                       const std::function<bool()>& salvar) {
     xlsx::Planilha planilha;
     try {
-        planilha = xlsx::ler_primeira_planilha(arquivo, LIMITES_LEITURA);
+        planilha = xlsx::ler_primeira_planilha(arquivo);
     } catch (const xlsx::ErroXlsx& e) {
         throw ErroPlanilhaCadastro(e.what());
     }

@@ -527,9 +527,14 @@ bool ler_inteiro(const char* texto, long long& valor) {
 // What a read has kept so far, against its caps.
 struct Orcamento {
     const Limites& limites;
+    std::size_t elementos = 0;
     std::size_t celulas = 0;
     std::size_t bytes_texto = 0;
 
+    void contar_elemento() {
+        if (++elementos > limites.elementos_celula)
+            throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.elementos_celula) + " células.");
+    }
     void contar(const std::string& texto) {
         if (++celulas > limites.celulas)
             throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.celulas) + " células com texto.");
@@ -625,10 +630,10 @@ private:
         if (ref != nullptr && *ref != '\0' && !converter_referencia(ref, l, col))
             throw ErroXlsx(std::string("Referência de célula inválida: ") + ref);
         if (col >= MAX_COLUNAS) throw ErroXlsx("Planilha com colunas além do limite.");
+        orcamento_.contar_elemento();
         linha_anterior_ = l;
         coluna_ = col;
-        const char* tipo = atributo(atributos, "t");
-        tipo_ = tipo != nullptr ? tipo : "n";
+        tipo_ = tipo_de(atributo(atributos, "t"));
         em_celula_ = true;
         tem_v_ = tem_is_ = em_v_ = em_is_ = false;
         v_.clear();
@@ -640,17 +645,26 @@ private:
         orcamento_.contar(texto);
         planilha_.celulas.push_back({linha_anterior_, coluna_, std::move(texto)});
     }
+    enum class Tipo { Numero, Compartilhado, EmLinha, Booleano, TextoDeFormula };
+    static Tipo tipo_de(const char* t) {
+        if (t == nullptr) return Tipo::Numero;
+        if (igual(t, "s")) return Tipo::Compartilhado;
+        if (igual(t, "inlineStr")) return Tipo::EmLinha;
+        if (igual(t, "b")) return Tipo::Booleano;
+        if (igual(t, "str")) return Tipo::TextoDeFormula;
+        return Tipo::Numero;  // "n", "e", "d" and anything else: the value as written
+    }
     std::string texto_celula() {
-        if (tipo_ == "inlineStr") return tem_is_ ? std::move(item_.resultado()) : std::move(v_);
+        if (tipo_ == Tipo::EmLinha) return tem_is_ ? std::move(item_.resultado()) : std::move(v_);
         if (!tem_v_) return {};
-        if (tipo_ == "s") {
+        if (tipo_ == Tipo::Compartilhado) {
             long long indice = 0;
             if (!ler_inteiro(v_.c_str(), indice) || indice >= static_cast<long long>(compartilhados_.tamanho()))
                 throw ErroXlsx("Referência a texto compartilhado inválida na planilha.");
             return std::string(compartilhados_[static_cast<std::size_t>(indice)]);
         }
-        if (tipo_ == "b") return v_ == "0" ? "FALSE" : (v_ == "1" ? "TRUE" : std::move(v_));
-        if (tipo_ == "str") return desescapar(std::move(v_));
+        if (tipo_ == Tipo::Booleano) return v_ == "0" ? "FALSE" : (v_ == "1" ? "TRUE" : std::move(v_));
+        if (tipo_ == Tipo::TextoDeFormula) return desescapar(std::move(v_));
         return std::move(v_);  // numbers, errors, ISO dates: the text as written
     }
 
@@ -669,7 +683,7 @@ private:
     int linha_ = -1;
     int linha_anterior_ = -1;
     int coluna_ = -1;
-    std::string tipo_;
+    Tipo tipo_ = Tipo::Numero;
     std::string v_;
 };
 

@@ -61,6 +61,7 @@ struct Limites {
     std::size_t bytes_entrada = LIMITE_ENTRADA_PADRAO;           // one part, unpacked
     std::size_t bytes_lidos = std::size_t{1024} * 1024 * 1024;   // all parts read, unpacked
     std::size_t celulas = 500'000;                               // cells with text kept
+    std::size_t elementos_celula = 10'000'000;                   // cell elements read, empty ones too
     std::size_t bytes_texto = std::size_t{16} * 1024 * 1024;     // their text; and the shared strings' text
 };
 
