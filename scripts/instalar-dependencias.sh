@@ -9,7 +9,12 @@ PACOTES=(
   libx11-dev libxtst-dev libxcb1-dev
   fonts-noto-color-emoji qt6-translations-l10n
 )
-if [ "${1:-}" = "--testes" ]; then
+if [ "${1:-}" = "--windows" ]; then
+  # Only the Windows syntax check: the cross compiler over the Linux headers.
+  PACOTES+=(g++-mingw-w64-x86-64-posix)
+elif [ "${1:-}" = "--fuzz" ]; then
+  PACOTES+=(clang libclang-rt-dev)
+elif [ "${1:-}" = "--testes" ]; then
   PACOTES+=(libgtest-dev libgmock-dev python3 python3-cryptography poppler-utils
             chromium chromium-driver xvfb xauth)
 fi

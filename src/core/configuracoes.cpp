@@ -109,22 +109,36 @@ void gravar_chave_nova(const std::filesystem::path& arquivo, const std::string& 
         bytes = ss.str();
     }
     const std::string novo = inserir_chave_loja(bytes, chave, nome);
-    try {
-        std::filesystem::create_directories(arquivo.parent_path());
-        // Created readable by the user only, before the key goes in.
+    // Created readable by the user only, before the key goes in.
+    const auto escrever = [&](const std::string& conteudo) {
         OpcoesGravacao opcoes;
         opcoes.somente_dono = true;
         opcoes.sincronizar = true;
-        escrever_arquivo_atomico(arquivo, novo, opcoes);
+        escrever_arquivo_atomico(arquivo, conteudo, opcoes);
+    };
+    const bool existia = std::filesystem::exists(arquivo, ec);
+    try {
+        std::filesystem::create_directories(arquivo.parent_path());
+        escrever(novo);
     } catch (const std::exception&) {
         throw ErroConfiguracoes("não foi possível gravar a chave do cadastro em " + nome);
     }
     QSettings relido(QString::fromStdString(nome), QSettings::IniFormat);
     if (relido.value(QStringLiteral("store/key")).toString().toStdString() != chave) {
-        throw ErroConfiguracoes("a chave do cadastro foi gravada em " + nome +
-                                ", mas não pôde ser lida de volta; confira a seção [store] do arquivo.");
+        // A layout that the settings reader takes otherwise: the file goes back as it was.
+        try {
+            if (existia) {
+                escrever(bytes);
+            } else {
+                std::filesystem::remove(arquivo, ec);
+            }
+        } catch (const std::exception&) {
+        }
+        throw ErroConfiguracoes("a chave do cadastro não pôde ser gravada em " + nome +
+                                " de forma legível; confira a seção [store] do arquivo.");
     }
 }
+
 }  // namespace
 
 std::filesystem::path legado_raiz_padrao() {

@@ -111,7 +111,8 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     QProcess primeiro;
     preparar(primeiro, tmp.caminho());
     primeiro.start(QString::fromUtf8(bin), {});
-    ASSERT_NE(esperar_linha(primeiro, "Erro ao criar tray icon").find("Erro ao criar tray icon"), std::string::npos);
+    // The folders, the settings and the lock are all written before this line.
+    ASSERT_NE(esperar_linha(primeiro, "VERIFICANDO DADOS LEGADO").find("VERIFICANDO DADOS LEGADO"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto antes = retrato(tmp.caminho());
     ASSERT_TRUE(std::filesystem::exists(tmp / "Config/arbenta.lock"));
@@ -131,7 +132,7 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     QProcess terceiro;
     preparar(terceiro, tmp.caminho());
     terceiro.start(QString::fromUtf8(bin), {});
-    const std::string saida3 = esperar_linha(terceiro, "Erro ao criar tray icon");
+    const std::string saida3 = esperar_linha(terceiro, "VERIFICANDO DADOS LEGADO");
     EXPECT_NE(saida3.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << saida3;
     EXPECT_EQ(saida3.find("já está em execução"), std::string::npos);
     terceiro.kill();
