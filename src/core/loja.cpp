@@ -103,6 +103,9 @@ nlohmann::ordered_json analisar_json(const std::string& texto) {
     } catch (const nlohmann::ordered_json::parse_error& e) {
         // what() quotes the input, which may hold a password: give the position only.
         throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));
+    } catch (const nlohmann::ordered_json::exception&) {
+        // A number past what a double holds (1e400) fails the parse as out_of_range, quoting it.
+        throw ErroLoja("JSON inválido: número fora do alcance");
     }
 }
 

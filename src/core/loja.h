@@ -25,7 +25,8 @@ inline constexpr int PROFUNDIDADE_MAXIMA_JSON = 32;
 std::string serializar(const ListaEmpresas& lista);
 
 // Parses JSON text without ever quoting it in the error (the text may hold passwords):
-// throws ErroLoja("JSON inválido na posição N"), or ErroLoja naming the limit when arrays and
+// throws ErroLoja("JSON inválido na posição N") (any failure of the parse, a number too large
+// for a double included: never another exception), or ErroLoja naming the limit when arrays and
 // objects nest deeper than PROFUNDIDADE_MAXIMA_JSON (refused while parsing, before it is built).
 nlohmann::ordered_json analisar_json(const std::string& texto);
 

@@ -293,6 +293,8 @@ TEST(Legado, ResultadosSemGravarALoja) {
         {"true", "Migração Parcial"},
         {"[{\"nome\": ", "Migração Parcial"},
         {fernet::criptografar(fernet::gerar_chave(), TRES_EMPRESAS), "Migração Parcial"},
+        // A number no double holds fails the parse like any other malformed text.
+        {R"([{"nome": "A", "usuario": "u", "senha": "s", "limite": 1e400}])", "Migração Parcial"},
         // Nesting past the fixed depth is refused while parsing, in plain text and in a token.
         {std::string(60000, '[') + std::string(60000, ']'), "Migração Parcial"},
         {"[{\"nome\": \"A\", \"x\": " + std::string(10000, '[') + std::string(10000, ']') + "}]", "Migração Parcial"},

@@ -296,6 +296,7 @@ TEST(Loja, CargaDizPorQueALojaEIlegivel) {
         {"objeto", fernet::criptografar(chave, R"({"nome": "x", "senha": "segredo123"})"), true, "objeto JSON"},
         {"número", fernet::criptografar(chave, "42"), true, "lista"},
         {"JSON quebrado", fernet::criptografar(chave, R"([{"senha": "segredo123")"), true, "JSON"},
+        {"número fora do alcance", fernet::criptografar(chave, R"([{"senha": "segredo123", "n": 1e400}])"), true, "JSON"},
         {"vazio", "", false, ""},
         {"lista", fernet::criptografar(chave, "[]"), false, ""},
     };
