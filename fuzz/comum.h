@@ -7,11 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include <unistd.h>
 
 namespace arbenta::fuzz {
+
+// The console lines of the code under test (one per refused input) are not wanted: libFuzzer
+// reports on stderr.
+inline const bool CONSOLE_CALADO = [] {
+    std::cout.setstate(std::ios::badbit);
+    return true;
+}();
 
 inline std::filesystem::path arquivo_de_trabalho(const std::string& nome) {
     static const std::filesystem::path pasta = [] {
