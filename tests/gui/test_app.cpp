@@ -162,7 +162,7 @@ TEST(ArbentaApp, LojaIlegivelAvisaUmaVez) {
         auto& app = amb.iniciar();
         processar_eventos();
         testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(app.lista_empresas.empty());
+        EXPECT_TRUE(app.lista_empresas().empty());
         EXPECT_EQ(teste::ler_arquivo(config::FILE_EMPRESAS()), bytes);
         const auto avisos = amb.dialogos.de_tipo("aviso");
         if (c.motivo == nullptr) {
