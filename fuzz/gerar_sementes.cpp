@@ -1,7 +1,8 @@
 // Writes the seed inputs of a fuzz target into a folder, from the fixtures the tests build:
 // workbooks of the register and reader tests, store and previous-installation texts, settings
-// files, and a few CSV byte rules (scripts/fuzz.sh adds generated NF-e spreadsheets).
-//   gerar_sementes_fuzz <csv|xlsx|loja|ini> PASTA
+// files, the consultation pages of tests/dados, and a few CSV byte rules (scripts/fuzz.sh adds
+// generated NF-e spreadsheets).
+//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA
 #include "core/cadastro/planilha_cadastro.h"
 #include "core/caminhos.h"
 #include "core/empresa.h"
@@ -111,11 +112,20 @@ void sementes_csv(const fs::path& pasta) {
     for (const auto& c : casos) semente(pasta, "regra_" + std::to_string(++n) + ".csv", c);
 }
 
+void sementes_html(const fs::path& pasta) {
+    for (const char* pagina : {"nfe_eventos_mdfe.html", "nfe_eventos_cte.html", "cte_detalhe.html", "cte_sem_rotulos.html"})
+        semente(pasta, pagina, teste::ler_dados_teste(std::string("consulta/") + pagina));
+    semente(pasta, "aninhada.html",
+            "<table><tr><td>MDF-e <table><tr><td>interna</td></tr></table></td><td>1</td><td>2</td></tr></table>"
+            "<script>var c='12345678901234567890123456789012345678901234';</script>");
+    semente(pasta, "latin1.html", "<p class=\"linha\">Autoriza\xE7\xE3o</p><!-- coment\xE1rio -->");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini> PASTA\n");
+        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA\n");
         return 2;
     }
     const std::string alvo = argv[1];
@@ -125,6 +135,7 @@ int main(int argc, char** argv) {
     else if (alvo == "loja") sementes_loja(pasta);
     else if (alvo == "ini") sementes_ini(pasta);
     else if (alvo == "csv") sementes_csv(pasta);
+    else if (alvo == "html") sementes_html(pasta);
     else {
         std::fprintf(stderr, "alvo desconhecido: %s\n", alvo.c_str());
         return 2;
