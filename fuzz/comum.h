@@ -14,12 +14,6 @@
 
 namespace arbenta::fuzz {
 
-// The console lines of the code under test (one per refused input) are not wanted: libFuzzer
-// reports on stderr.
-inline const bool CONSOLE_CALADO = [] {
-    std::cout.setstate(std::ios::badbit);
-    return true;
-}();
 
 inline std::filesystem::path arquivo_de_trabalho(const std::string& nome) {
     static const std::filesystem::path pasta = [] {
@@ -42,3 +36,11 @@ inline void gravar(const std::filesystem::path& arquivo, const std::uint8_t* dad
 }
 
 }  // namespace arbenta::fuzz
+
+// Run by libFuzzer once before the first input. The console lines of the code under test (one
+// per refused input) are not wanted: libFuzzer reports on stderr. (Each target is one source
+// file, so this header defines it once per program.)
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::cout.setstate(std::ios::badbit);
+    return 0;
+}
