@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     (void)doc.texto_compacto(doc.documento(), "script");
     (void)doc.texto_pagina();
 
-    (void)consulta::ler_eventos_mdfe(fonte, {});
+    (void)consulta::ler_eventos_mdfe(fonte, [](const std::string&) {});
     if (const auto protocolo = consulta::localizar_protocolo_cte(fonte)) {
         if (!consulta::protocolo_valido(*protocolo) || !so_digitos(*protocolo)) fuzz::falhou("protocolo com outros caracteres");
         (void)consulta::xpath_link_protocolo(*protocolo, true);
