@@ -5,11 +5,16 @@ PACOTES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
   libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libgumbo-dev
-  libxlsxwriter-dev libzip-dev libpugixml-dev libhpdf-dev libdeflate-dev zlib1g-dev
+  libxlsxwriter-dev libzip-dev libpugixml-dev libexpat1-dev libhpdf-dev libdeflate-dev zlib1g-dev
   libx11-dev libxtst-dev libxcb1-dev
   fonts-noto-color-emoji qt6-translations-l10n
 )
-if [ "${1:-}" = "--testes" ]; then
+if [ "${1:-}" = "--windows" ]; then
+  # Only the Windows syntax check: the cross compiler over the Linux headers.
+  PACOTES+=(g++-mingw-w64-x86-64-posix)
+elif [ "${1:-}" = "--fuzz" ]; then
+  PACOTES+=(clang libclang-rt-dev)
+elif [ "${1:-}" = "--testes" ]; then
   PACOTES+=(libgtest-dev libgmock-dev python3 python3-cryptography poppler-utils
             chromium chromium-driver xvfb xauth)
 fi

@@ -2,6 +2,7 @@
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
+#include "core/instancia_unica.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/dialogos.h"
 #include "gui/comum/tema.h"
@@ -16,7 +17,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 using namespace arbenta;
 
@@ -33,11 +36,29 @@ int main(int argc, char** argv) {
     }
 
     config::definir_base_dir(caminho_utf8(QCoreApplication::applicationDirPath().toStdString()));
+    // One program per data folder, checked before anything is written: a second start leaves
+    // every file as it is.
+    InstanciaUnica instancia(config::FILE_TRAVA());
     try {
+        std::filesystem::create_directories(config::CONFIG_DIR());
+        const auto trava = instancia.adquirir();
+        if (trava == InstanciaUnica::Resultado::EmUso) {
+            std::cout << TEXTO_JA_EM_EXECUCAO << std::endl;
+            QMessageBox::information(nullptr, QStringLiteral("Aviso"), QString::fromUtf8(TEXTO_JA_EM_EXECUCAO));
+            return 0;
+        }
+        if (trava == InstanciaUnica::Resultado::Falhou) {
+            throw std::runtime_error("não foi possível criar " + utf8_caminho(config::FILE_TRAVA()));
+        }
         Configuracoes c = carregar_configuracoes(config::FILE_CONFIGURACOES());
         for (const auto& aviso : c.avisos) std::cout << "ℹ " << aviso << std::endl;
         definir_configuracoes(c);
         config::criar_diretorios();
+    } catch (const ErroConfiguracoes& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"),
+                              QStringLiteral("O arquivo de configurações não pôde ser usado:\n%1")
+                                  .arg(QString::fromStdString(e.what())));
+        return 1;
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"),
                               QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
@@ -66,5 +87,6 @@ int main(int argc, char** argv) {
     plataforma::executar_encerramento();
     delete janela;
     plataforma::aguardar_trabalhadores(std::chrono::seconds(2));
+    instancia.liberar();
     plataforma::encerrar_processo(codigo);
 }

@@ -7,11 +7,21 @@
 #include "core/arquivo_em_gravacao.h"
 
 #include <filesystem>
+#include <functional>
+#include <iosfwd>
 #include <string_view>
 
 namespace arbenta {
 
-// Throws ErroArquivo.
-void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes);
+// The failure of a one-step write (what() for the user, detalhes() the step and the paths).
+using ErroGravacao = ErroArquivo;
+
+// Throws ErroGravacao.
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes,
+                              const OpcoesGravacao& opcoes = {});
+// The bytes come from `escrever`, which writes them to the stream it is given; an exception it
+// throws removes the temporary file and passes on unchanged.
+void escrever_arquivo_atomico(const std::filesystem::path& caminho, const std::function<void(std::ostream&)>& escrever,
+                              const OpcoesGravacao& opcoes = {});
 
 }  // namespace arbenta

@@ -50,8 +50,9 @@ std::string nome_temporario(const std::string& nome) {
 
 // A new file, opened for writing; null when the name exists already or on a failure (errno or
 // the system's last error says which).
-std::FILE* criar_novo(const std::filesystem::path& p, bool& ja_existe) {
+std::FILE* criar_novo(const std::filesystem::path& p, bool somente_dono, bool& ja_existe) {
 #ifdef _WIN32
+    (void)somente_dono;  // the user's profile ACLs apply
     HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         ja_existe = GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -68,7 +69,7 @@ std::FILE* criar_novo(const std::filesystem::path& p, bool& ja_existe) {
     return f;
 #else
     // O_EXCL with O_CREAT never follows a link standing at the name.
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, somente_dono ? 0600 : 0666);
     if (fd < 0) {
         ja_existe = errno == EEXIST;
         return nullptr;
@@ -95,15 +96,25 @@ int ir_ao_fim(std::FILE* f) {
 #endif
 }
 
+// The file's bytes on the disk.
+bool sincronizar_disco(std::FILE* f) {
+#ifdef _WIN32
+    return _commit(_fileno(f)) == 0;
+#else
+    return ::fsync(::fileno(f)) == 0;
+#endif
+}
+
 }  // namespace
 
-ArquivoEmGravacao::ArquivoEmGravacao(std::filesystem::path destino) : destino_(std::move(destino)) {
+ArquivoEmGravacao::ArquivoEmGravacao(std::filesystem::path destino, OpcoesGravacao opcoes)
+    : destino_(std::move(destino)), opcoes_(std::move(opcoes)) {
     bool ja_existe = true;
     for (int tentativa = 0; tentativa < 8 && !arquivo_ && ja_existe; ++tentativa) {
         temporario_ = destino_.parent_path() / caminho_utf8(nome_temporario(nome_arquivo_utf8(destino_)));
         errno = 0;
         ja_existe = false;
-        arquivo_ = criar_novo(temporario_, ja_existe);
+        arquivo_ = criar_novo(temporario_, opcoes_.somente_dono, ja_existe);
     }
     if (!arquivo_) {
         falhar("abrir", ja_existe ? "nome temporário já existe" : causa_errno(errno, "falha ao abrir"));
@@ -155,13 +166,17 @@ void ArquivoEmGravacao::reescrever(std::uint64_t posicao, std::string_view bytes
 void ArquivoEmGravacao::confirmar() {
     if (!arquivo_) falhar("fechar", "arquivo já fechado");
     errno = 0;
-    const bool escrito = std::fflush(arquivo_) == 0;
+    const bool escrito = std::fflush(arquivo_) == 0 && (!opcoes_.sincronizar || sincronizar_disco(arquivo_));
     const int erro_escrita = errno;
     const bool fechado = std::fclose(arquivo_) == 0;
     arquivo_ = nullptr;
     if (!escrito) falhar("escrever", causa_errno(erro_escrita, "falha ao escrever"));
     if (!fechado) falhar("fechar", causa_errno(errno, "falha ao fechar"));
     std::error_code ec;
+    if (opcoes_.tempo) {
+        std::filesystem::last_write_time(temporario_, *opcoes_.tempo, ec);
+        if (ec) falhar("dar a data a", ec.message());
+    }
 #ifdef _WIN32
     // Replaces the target in one move; fails while another program holds it open.
     if (!MoveFileExW(temporario_.c_str(), destino_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

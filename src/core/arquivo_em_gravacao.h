@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,10 +25,22 @@ private:
     std::string detalhes_;
 };
 
+// How the new file is made, beyond its bytes.
+struct OpcoesGravacao {
+    // Given to the finished file before it takes the target's name (a copy keeps its source's time).
+    std::optional<std::filesystem::file_time_type> tempo;
+    // Created readable and writable by its owner only (POSIX 0600; on Windows the user's profile
+    // ACLs apply), before any byte goes in.
+    bool somente_dono = false;
+    // The bytes reach the disk before the name does, so that a crash right after the rename never
+    // leaves an empty file under the target's name.
+    bool sincronizar = false;
+};
+
 class ArquivoEmGravacao {
 public:
     // Creates the temporary file. Throws ErroArquivo.
-    explicit ArquivoEmGravacao(std::filesystem::path destino);
+    explicit ArquivoEmGravacao(std::filesystem::path destino, OpcoesGravacao opcoes = {});
     ~ArquivoEmGravacao();
     ArquivoEmGravacao(const ArquivoEmGravacao&) = delete;
     ArquivoEmGravacao& operator=(const ArquivoEmGravacao&) = delete;
@@ -51,6 +64,7 @@ private:
     [[noreturn]] void falhar(const std::string& acao, const std::string& causa);
 
     std::filesystem::path destino_;
+    OpcoesGravacao opcoes_;
     std::filesystem::path temporario_;
     std::FILE* arquivo_ = nullptr;
     std::uint64_t tamanho_ = 0;

@@ -38,6 +38,7 @@ std::filesystem::path BASE_DIR() {
 std::filesystem::path CONFIG_DIR() { return BASE_DIR() / "Config"; }
 std::filesystem::path FILE_EMPRESAS() { return CONFIG_DIR() / "empresas.enc"; }
 std::filesystem::path FILE_CONFIGURACOES() { return CONFIG_DIR() / "arbenta.ini"; }
+std::filesystem::path FILE_TRAVA() { return CONFIG_DIR() / "arbenta.lock"; }
 std::filesystem::path BACKUP_DIR() { return CONFIG_DIR() / "backups_auto"; }
 std::filesystem::path DOWNLOAD_ROOT() { return BASE_DIR() / "Downloads"; }
 std::filesystem::path TEMP_DIR() { return DOWNLOAD_ROOT() / "Temp"; }

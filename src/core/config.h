@@ -9,6 +9,7 @@ std::filesystem::path BASE_DIR();
 std::filesystem::path CONFIG_DIR();         // BASE_DIR/Config
 std::filesystem::path FILE_EMPRESAS();      // CONFIG_DIR/empresas.enc
 std::filesystem::path FILE_CONFIGURACOES(); // CONFIG_DIR/arbenta.ini
+std::filesystem::path FILE_TRAVA();         // CONFIG_DIR/arbenta.lock (one program per data folder)
 std::filesystem::path BACKUP_DIR();         // CONFIG_DIR/backups_auto
 std::filesystem::path DOWNLOAD_ROOT();      // BASE_DIR/Downloads
 std::filesystem::path TEMP_DIR();           // DOWNLOAD_ROOT/Temp (created on demand)

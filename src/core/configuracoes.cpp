@@ -1,5 +1,6 @@
 #include "core/configuracoes.h"
 
+#include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
 
@@ -10,6 +11,8 @@
 #include <QVariant>
 
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <mutex>
 #include <stdexcept>
 
@@ -30,6 +33,112 @@ QString texto_de(const QVariant& valor) {
 std::string ler(QSettings& s, const char* chave) {
     return texto_de(s.value(QString::fromLatin1(chave))).trimmed().toStdString();
 }
+
+
+// One line of the settings file: where it starts, where its text ends (before "\r\n" or "\n")
+// and where the next line starts.
+struct LinhaIni {
+    std::size_t inicio, fim_texto, fim;
+};
+
+std::vector<LinhaIni> linhas_ini(const std::string& bytes) {
+    std::vector<LinhaIni> linhas;
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+        const std::size_t nl = bytes.find('\n', inicio);
+        const std::size_t fim = nl == std::string::npos ? bytes.size() : nl + 1;
+        std::size_t fim_texto = nl == std::string::npos ? bytes.size() : nl;
+        if (fim_texto > inicio && bytes[fim_texto - 1] == '\r') --fim_texto;
+        linhas.push_back({inicio, fim_texto, fim});
+        inicio = fim;
+    }
+    return linhas;
+}
+
+std::string aparar_ini(const std::string& t) {
+    const char* brancos = " \t";
+    const auto a = t.find_first_not_of(brancos);
+    if (a == std::string::npos) return {};
+    return t.substr(a, t.find_last_not_of(brancos) - a + 1);
+}
+
+// The settings file's bytes with "key=<chave>" under [store]; every other byte as it was. The
+// section is the first "[store]" header (as QSettings reads headers: the text between "[" and the
+// first "]", trimmed); without one, "[store]" and the key are added at the end. Throws
+// ErroConfiguracoes naming the first header without its "]" (QSettings reads no further key of
+// such a file reliably).
+std::string inserir_chave_loja(const std::string& bytes, const std::string& chave, const std::string& nome) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const auto linhas = linhas_ini(bytes);
+    std::optional<std::size_t> secao_loja;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        std::size_t ini = linhas[i].inicio;
+        if (i == 0 && bytes.compare(0, bom.size(), bom) == 0) ini += bom.size();
+        const std::string texto = aparar_ini(bytes.substr(ini, linhas[i].fim_texto - ini));
+        if (texto.empty() || texto[0] != '[') continue;
+        const auto fecha = texto.find(']');
+        if (fecha == std::string::npos) {
+            throw ErroConfiguracoes(nome + ", linha " + std::to_string(i + 1) + ": o cabeçalho de seção \"" + texto +
+                                    "\" não tem o \"]\" final. Corrija a linha e inicie o programa de novo.");
+        }
+        if (!secao_loja && aparar_ini(texto.substr(1, fecha - 1)) == "store") secao_loja = i;
+    }
+    const bool crlf = !linhas.empty() && linhas[0].fim_texto + 2 == linhas[0].fim;
+    const std::string fim_linha = crlf ? "\r\n" : "\n";
+    const std::string linha_chave = "key=" + chave + fim_linha;
+    if (secao_loja) {
+        const LinhaIni& cabecalho = linhas[*secao_loja];
+        const bool sem_quebra = cabecalho.fim == cabecalho.fim_texto;
+        return bytes.substr(0, cabecalho.fim) + (sem_quebra ? fim_linha : "") + linha_chave + bytes.substr(cabecalho.fim);
+    }
+    std::string novo = bytes;
+    if (!novo.empty() && novo.back() != '\n') novo += fim_linha;
+    return novo + "[store]" + fim_linha + linha_chave;
+}
+
+// Writes a fresh store key into the settings file (see carregar_configuracoes).
+void gravar_chave_nova(const std::filesystem::path& arquivo, const std::string& chave) {
+    const std::string nome = utf8_caminho(arquivo);
+    std::string bytes;
+    std::error_code ec;
+    if (std::filesystem::exists(arquivo, ec)) {
+        std::ifstream f(arquivo, std::ios::binary);
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        if (!f || f.bad()) throw ErroConfiguracoes("não foi possível ler " + nome);
+        bytes = ss.str();
+    }
+    const std::string novo = inserir_chave_loja(bytes, chave, nome);
+    // Created readable by the user only, before the key goes in.
+    const auto escrever = [&](const std::string& conteudo) {
+        OpcoesGravacao opcoes;
+        opcoes.somente_dono = true;
+        opcoes.sincronizar = true;
+        escrever_arquivo_atomico(arquivo, conteudo, opcoes);
+    };
+    const bool existia = std::filesystem::exists(arquivo, ec);
+    try {
+        std::filesystem::create_directories(arquivo.parent_path());
+        escrever(novo);
+    } catch (const std::exception&) {
+        throw ErroConfiguracoes("não foi possível gravar a chave do cadastro em " + nome);
+    }
+    QSettings relido(QString::fromStdString(nome), QSettings::IniFormat);
+    if (relido.value(QStringLiteral("store/key")).toString().toStdString() != chave) {
+        // A layout that the settings reader takes otherwise: the file goes back as it was.
+        try {
+            if (existia) {
+                escrever(bytes);
+            } else {
+                std::filesystem::remove(arquivo, ec);
+            }
+        } catch (const std::exception&) {
+        }
+        throw ErroConfiguracoes("a chave do cadastro não pôde ser gravada em " + nome +
+                                " de forma legível; confira a seção [store] do arquivo.");
+    }
+}
+
 }  // namespace
 
 std::filesystem::path legado_raiz_padrao() {
@@ -143,17 +252,7 @@ Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo) {
         c.chave_loja = fernet::gerar_chave();
         c.chave_loja_valida = true;
         c.chave_loja_gerada = true;
-        std::filesystem::create_directories(arquivo.parent_path());
-        // Restricted before the key goes in: the settings are rewritten through a temporary file
-        // that takes the permissions of the existing one, so the key is never readable by others.
-        if (!std::filesystem::exists(arquivo)) std::ofstream(arquivo, std::ios::app).close();
-        restringir_ao_usuario(arquivo);
-        s.setValue(QStringLiteral("store/key"), QString::fromStdString(c.chave_loja));
-        s.sync();
-        if (s.status() != QSettings::NoError) {
-            throw std::runtime_error("não foi possível gravar a chave em " + utf8_caminho(arquivo));
-        }
-        restringir_ao_usuario(arquivo);
+        gravar_chave_nova(arquivo, c.chave_loja);
     }
 
     c.legado_material_1 = texto_de(s.value(QStringLiteral("legacy/key_material_1"))).toStdString();

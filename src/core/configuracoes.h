@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,18 @@ std::string montar_url(const std::string& host, const std::string& caminho);
 // The same with an explicit scheme (the one plain-HTTP page keeps its own).
 std::string montar_url_http(const std::string& host, const std::string& caminho);
 
-// Reads the settings file. When [store] key is absent, draws a fresh key and writes it into
-// the file (readable by the user only). Throws std::runtime_error when that write fails.
+// The settings file cannot take the fresh key: a malformed line (named with its number) or a
+// failed write. The text holds no secret.
+class ErroConfiguracoes : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the settings file. When [store] key is absent, draws a fresh key and writes it into the
+// file: the line "key=..." goes right under the [store] header (the section is added at the end
+// when there is none), every other byte stays as it was, and the file is replaced in one step,
+// readable by the user only. Throws ErroConfiguracoes when the file has a malformed line (a
+// section header without its closing "]") or cannot be written; the file is then unchanged.
 Configuracoes carregar_configuracoes(const std::filesystem::path& arquivo);
 
 // The settings of this run: what carregar_configuracoes read at start, or defaults. Each call

@@ -1,5 +1,6 @@
 #include "core/loja.h"
 
+#include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
 #include "core/tempo_local.h"
@@ -36,19 +37,83 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
     }
 }
 
+namespace {
+
+// Thrown by the parser's callback to stop at the first container past the limit.
+struct AninhadoDemais {};
+
+// True when a value nests arrays and objects deeper than limite (the value itself is level 1).
+// Walks with its own stack: a deep value cannot overflow the call stack.
+bool aninhado_demais(const nlohmann::ordered_json& valor, int limite) {
+    std::vector<std::pair<const nlohmann::ordered_json*, int>> pendentes{{&valor, 1}};
+    while (!pendentes.empty()) {
+        const auto [v, nivel] = pendentes.back();
+        pendentes.pop_back();
+        if (!v->is_structured()) continue;
+        if (nivel > limite) return true;
+        for (const auto& filho : *v) {
+            if (filho.is_structured()) pendentes.emplace_back(&filho, nivel + 1);
+        }
+    }
+    return false;
+}
+
+std::string texto_aninhado_demais() {
+    return "JSON aninhado demais (mais de " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " níveis)";
+}
+
+}  // namespace
+
 std::string serializar(const ListaEmpresas& lista) {
-    nlohmann::ordered_json arr = nlohmann::ordered_json::array();
-    for (const auto& e : lista) arr.push_back(e);
-    return arr.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (lista.empty()) return "[]";
+    // Each record is written on its own and indented one level, as the array's dump would: the
+    // list is never copied into one JSON value.
+    std::string texto = "[\n";
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (aninhado_demais(lista[i], PROFUNDIDADE_MAXIMA_JSON - 1)) {
+            throw ErroLoja("o registro " + std::to_string(i + 1) + " da lista é um " + texto_aninhado_demais());
+        }
+        const std::string registro = lista[i].dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        texto += "    ";
+        for (const char c : registro) {
+            texto += c;
+            // Strings are escaped in JSON text: every line break is one of the layout's.
+            if (c == '\n') texto += "    ";
+        }
+        texto += i + 1 < lista.size() ? ",\n" : "\n";
+    }
+    texto += ']';
+    return texto;
 }
 
 nlohmann::ordered_json analisar_json(const std::string& texto) {
+    // The callback sees each array and object as it opens, with the number of containers around
+    // it: the text is refused there, before anything deeper is built.
+    const auto profundidade = [](int nivel, nlohmann::ordered_json::parse_event_t evento, nlohmann::ordered_json&) {
+        using E = nlohmann::ordered_json::parse_event_t;
+        if ((evento == E::object_start || evento == E::array_start) && nivel >= PROFUNDIDADE_MAXIMA_JSON) {
+            throw AninhadoDemais{};
+        }
+        return true;
+    };
     try {
-        return nlohmann::ordered_json::parse(texto);
+        return nlohmann::ordered_json::parse(texto, profundidade);
+    } catch (const AninhadoDemais&) {
+        throw ErroLoja(texto_aninhado_demais());
     } catch (const nlohmann::ordered_json::parse_error& e) {
         // what() quotes the input, which may hold a password: give the position only.
         throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));
+    } catch (const nlohmann::ordered_json::exception&) {
+        // A number past what a double holds (1e400) fails the parse as out_of_range, quoting it.
+        throw ErroLoja("JSON inválido: número fora do alcance");
     }
+}
+
+ListaEmpresas mover_para_lista(nlohmann::ordered_json&& array) {
+    ListaEmpresas lista;
+    lista.reserve(array.size());
+    for (auto& e : array) lista.push_back(std::move(e));
+    return lista;
 }
 
 nlohmann::ordered_json abrir_token(const std::string& bytes_token, const std::string& chave) {
@@ -63,19 +128,45 @@ bool arquivo_e_loja_valida(const fs::path& arquivo, const std::string& chave) {
     }
 }
 
-ListaEmpresas carregar_empresas(const fs::path& arquivo, const std::string& chave) {
+CargaLoja ler_loja(const fs::path& arquivo, const std::string& chave) {
+    CargaLoja carga;
     std::error_code ec;
-    if (!fs::exists(arquivo, ec)) return {};
+    if (!fs::exists(arquivo, ec)) return carga;
+    // An empty file counts as missing (a previous installation is offered): no warning.
+    const bool vazio = fs::is_regular_file(arquivo, ec) && fs::file_size(arquivo, ec) == 0 && !ec;
     try {
-        const auto valor = abrir_token(ler_bytes(arquivo), chave);
-        if (!valor.is_array()) return {};
-        ListaEmpresas lista(valor.begin(), valor.end());
-        std::cout << "✓ Empresas carregadas com segurança: " << lista.size() << std::endl;
-        return lista;
+        auto valor = abrir_token(ler_bytes(arquivo), chave);
+        if (!valor.is_array()) {
+            carga.ilegivel = true;
+            carga.motivo = valor.is_object() ? "o conteúdo é um objeto JSON, não uma lista de empresas"
+                                             : "o conteúdo não é uma lista de empresas";
+            return carga;
+        }
+        carga.lista = mover_para_lista(std::move(valor));
+        std::cout << "✓ Empresas carregadas com segurança: " << carga.lista.size() << std::endl;
+    } catch (const fernet::ErroFernet& e) {
+        std::cout << "Erro ao carregar empresas criptografadas: " << e.what() << std::endl;
+        carga.ilegivel = !vazio;
+        carga.motivo = std::string("o arquivo não abre com a chave do cadastro ([store] key em Config/arbenta.ini): ") +
+                       e.what();
     } catch (const std::exception& e) {
         std::cout << "Erro ao carregar empresas criptografadas: " << e.what() << std::endl;
-        return {};
+        carga.ilegivel = !vazio;
+        carga.motivo = e.what();
     }
+    if (carga.ilegivel) carga.lista.clear();
+    return carga;
+}
+
+ListaEmpresas carregar_empresas(const fs::path& arquivo, const std::string& chave) {
+    return ler_loja(arquivo, chave).lista;
+}
+
+std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& pasta_backups, const std::string& motivo) {
+    return "O arquivo de empresas não pôde ser lido:\n" + utf8_caminho(arquivo) + "\n\nMotivo: " + motivo +
+           ".\n\nO cadastro foi aberto vazio e o arquivo não foi alterado. Ao salvar o cadastro, uma cópia do "
+           "arquivo ilegível será guardada em:\n" +
+           utf8_caminho(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
 }
 
 void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
@@ -112,14 +203,34 @@ void gravar_empresas(const fs::path& arquivo, const std::string& chave, const Li
     gravar_atomico(arquivo, token);
 }
 
+void gravar_copia(const fs::path& arquivo, const std::string& bytes, fs::file_time_type tempo) {
+    OpcoesGravacao opcoes;
+    opcoes.tempo = tempo;
+    opcoes.sincronizar = true;
+    try {
+        escrever_arquivo_atomico(arquivo, bytes, opcoes);
+    } catch (const ErroGravacao& e) {
+        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + e.what());
+    }
+}
+
 void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter_tempo) {
     std::error_code ec;
-    const auto tempo = manter_tempo ? fs::last_write_time(origem, ec) : fs::file_time_type::clock::now();
+    OpcoesGravacao opcoes;
+    opcoes.tempo = manter_tempo ? fs::last_write_time(origem, ec) : fs::file_time_type::clock::now();
+    opcoes.sincronizar = true;
     if (ec) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(origem) + ": " + ec.message());
-    fs::copy_file(origem, destino, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw ErroLoja("não foi possível copiar " + nome_arquivo_utf8(origem) + ": " + ec.message());
-    fs::last_write_time(destino, tempo, ec);
-    if (ec) throw ErroLoja("não foi possível ajustar a data de " + nome_arquivo_utf8(destino) + ": " + ec.message());
+    std::ifstream entrada(origem, std::ios::binary);
+    if (!entrada) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(origem));
+    try {
+        escrever_arquivo_atomico(destino, [&](std::ostream& saida) {
+            char bloco[64 * 1024];
+            while (entrada.read(bloco, sizeof bloco) || entrada.gcount() > 0) saida.write(bloco, entrada.gcount());
+            if (entrada.bad()) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(origem));
+        }, opcoes);
+    } catch (const ErroGravacao& e) {
+        throw ErroLoja("não foi possível copiar " + nome_arquivo_utf8(origem) + ": " + e.what());
+    }
 }
 
 std::string carimbo_agora() { return formatar_hora_local("%Y%m%d_%H%M%S"); }

@@ -15,13 +15,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Records are flat objects: no JSON text of the store, of a backup or of a previous
+// installation may nest arrays and objects deeper than this (the list itself is level 1).
+inline constexpr int PROFUNDIDADE_MAXIMA_JSON = 32;
+
 // The plaintext of the store: what json.dumps(lista, indent=4, ensure_ascii=False) writes
-// (UTF-8, four blanks, no BOM, no final newline; "[]" for an empty list).
+// (UTF-8, four blanks, no BOM, no final newline; "[]" for an empty list). Throws ErroLoja when a
+// record nests deeper than PROFUNDIDADE_MAXIMA_JSON allows (nothing is written then).
 std::string serializar(const ListaEmpresas& lista);
 
 // Parses JSON text without ever quoting it in the error (the text may hold passwords):
-// throws ErroLoja("JSON inválido na posição N").
+// throws ErroLoja("JSON inválido na posição N") (any failure of the parse, a number too large
+// for a double included: never another exception), or ErroLoja naming the limit when arrays and
+// objects nest deeper than PROFUNDIDADE_MAXIMA_JSON (refused while parsing, before it is built).
 nlohmann::ordered_json analisar_json(const std::string& texto);
+
+// The elements of a parsed array moved into a list (no copy of any record).
+ListaEmpresas mover_para_lista(nlohmann::ordered_json&& array);
 
 // Decrypts a store token and parses it. Throws ErroLoja / fernet::ErroFernet. The result may
 // be any JSON value.
@@ -36,9 +46,27 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave);
 // True when the file opens under the key as a JSON array (the check of a restore).
 bool arquivo_e_loja_valida(const std::filesystem::path& arquivo, const std::string& chave);
 
+// What a load found.
+struct CargaLoja {
+    ListaEmpresas lista;
+    // The file exists and is not empty, but does not open under the key as a JSON array (any
+    // failure of the load, or another JSON value such as an object). The program then starts
+    // with an empty register and the user is told (texto_aviso_loja_ilegivel).
+    bool ilegivel = false;
+    // Why, in Portuguese, without any content of the file.
+    std::string motivo;
+};
+
 // Loads the store file: the array's elements as stored, or an empty list when the file is
 // missing, unreadable or holds no array. Prints the console lines; never throws.
+CargaLoja ler_loja(const std::filesystem::path& arquivo, const std::string& chave);
+// The same, the list only.
 ListaEmpresas carregar_empresas(const std::filesystem::path& arquivo, const std::string& chave);
+
+// The warning shown once at start for an unreadable store: the problem, and where the first save
+// keeps the unreadable file's copy ("empresas_ilegivel_<stamp>.enc" in pasta_backups).
+std::string texto_aviso_loja_ilegivel(const std::filesystem::path& arquivo, const std::filesystem::path& pasta_backups,
+                                      const std::string& motivo);
 
 // Encrypts the list and writes it atomically (temporary file in the same folder, then rename).
 // Before the first write over a store that does not open under the key, keeps a byte copy of it
@@ -49,8 +77,14 @@ void gravar_empresas(const std::filesystem::path& arquivo, const std::string& ch
 // Writes bytes to a file atomically. Throws ErroLoja.
 void gravar_atomico(const std::filesystem::path& arquivo, const std::string& bytes);
 
+// Writes bytes as a copy with a given modification time, atomically (a failed write leaves
+// nothing under that name). Throws ErroLoja.
+void gravar_copia(const std::filesystem::path& arquivo, const std::string& bytes, std::filesystem::file_time_type tempo);
+
 // Copies a file byte for byte. With manter_tempo the copy gets the source's modification time,
-// otherwise the current time; the time is set explicitly on every platform. Throws ErroLoja.
+// otherwise the current time; the time is set explicitly on every platform. The copy is made
+// under a temporary name in the target's folder and renamed when complete: a failed copy (a full
+// disk) leaves nothing behind and an earlier file of the target's name as it was. Throws ErroLoja.
 void copiar_arquivo(const std::filesystem::path& origem, const std::filesystem::path& destino, bool manter_tempo);
 
 // The local time as "%Y%m%d_%H%M%S".

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/configuracoes.h"
+#include "core/loja.h"
 #include "gui/modulos/modulo_backup.h"
 #include "gui/modulos/bloco_com_seletor.h"
 #include "gui/modulos/bloco_cte.h"
@@ -89,7 +90,12 @@ ArbentaApp::ArbentaApp(ServicosApp servicos) : servicos_(std::move(servicos)) {
     // A previous installation's register is taken over before anything is loaded.
     if (loja_disponivel()) verificar_e_migrar_dados_legado();
     // Loaded before the tabs: the MDF-e, CT-e and utilities pickers fill themselves as they are built.
-    cadastro_->recarregar();
+    // An unreadable store is told once, after the window is built.
+    if (const auto motivo = cadastro_->recarregar()) {
+        const QString aviso =
+            QString::fromStdString(loja::texto_aviso_loja_ilegivel(config::FILE_EMPRESAS(), config::BACKUP_DIR(), *motivo));
+        QTimer::singleShot(0, this, [this, aviso] { dialogos().aviso(this, QStringLiteral("Aviso"), aviso); });
+    }
 
     criar_abas();
     connect(cadastro_.get(), &cadastro::CadastroEmpresas::alterada, this, [this] { atualizar_dropdowns_empresas(); });

@@ -221,6 +221,8 @@ TEST(Copias, RestaurarArquivoQueNaoEhLojaRecusa) {
         {"vazio", [](const std::string&) { return std::string(); }},
         {"outra chave", [](const std::string&) { return fernet::criptografar(fernet::gerar_chave(), "[]"); }},
         {"objeto, não lista", [](const std::string& k) { return fernet::criptografar(k, "{\"nome\": \"X\"}"); }},
+        {"60.000 níveis aninhados",
+         [](const std::string& k) { return fernet::criptografar(k, std::string(60000, '[') + std::string(60000, ']')); }},
         {"token alterado",
          [](const std::string& k) {
              std::string t = fernet::criptografar(k, "[]");
@@ -251,3 +253,41 @@ TEST(Copias, ApagarTodasContaTodosOsTipos) {
     EXPECT_EQ(apagar_todas_copias(p.backups), 0u);
     EXPECT_EQ(texto_ultimo_backup(p.backups), "Nenhum backup realizado");
 }
+
+#ifndef _WIN32
+// A disk that fills during the tab's copy or the restore's safety copy: the copy fails, nothing
+// is left in the folder, and a failed safety copy stops the restore before the store is replaced.
+TEST(Copias, DiscoCheioNaoDeixaCopiaParcial) {
+    Pastas p;
+    ListaEmpresas muitas;
+    for (int i = 0; i < 300; ++i) muitas.push_back(nova_empresa("Empresa " + std::to_string(i), "", "", "u", "s"));
+    p.gravar_loja(muitas);
+    const std::string loja_antes = teste::ler_arquivo(p.loja);
+    ASSERT_GT(loja_antes.size(), 8192u);
+
+    EXPECT_EQ(teste::executar_com_limite_de_arquivo(8192, [&] {
+                  try {
+                      criar_copia(p.loja, p.backups, TipoCopia::Manual, "20260610_120000");
+                      return 1;
+                  } catch (const std::exception&) {
+                      return 0;
+                  }
+              }),
+              0);
+    EXPECT_TRUE(teste::nomes_na_pasta(p.backups).empty());
+
+    const fs::path escolhida = p.tmp / "escolhida.json";
+    teste::escrever_arquivo(escolhida, fernet::criptografar(p.chave, "[]"));
+    EXPECT_EQ(teste::executar_com_limite_de_arquivo(8192, [&] {
+                  try {
+                      restaurar_copia(escolhida, p.loja, p.backups, p.chave, "20260610_120000");
+                      return 1;
+                  } catch (const std::exception&) {
+                      return 0;
+                  }
+              }),
+              0);
+    EXPECT_TRUE(teste::nomes_na_pasta(p.backups).empty());
+    EXPECT_EQ(teste::ler_arquivo(p.loja), loja_antes);
+}
+#endif

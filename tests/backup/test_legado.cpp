@@ -293,10 +293,18 @@ TEST(Legado, ResultadosSemGravarALoja) {
         {"true", "Migração Parcial"},
         {"[{\"nome\": ", "Migração Parcial"},
         {fernet::criptografar(fernet::gerar_chave(), TRES_EMPRESAS), "Migração Parcial"},
+        // A number no double holds fails the parse like any other malformed text.
+        {R"([{"nome": "A", "usuario": "u", "senha": "s", "limite": 1e400}])", "Migração Parcial"},
+        // Nesting past the fixed depth is refused while parsing, in plain text and in a token.
+        {std::string(60000, '[') + std::string(60000, ']'), "Migração Parcial"},
+        {"[{\"nome\": \"A\", \"x\": " + std::string(10000, '[') + std::string(10000, ']') + "}]", "Migração Parcial"},
+        {fernet::criptografar(chave_de_material(MATERIAL_CURTO), std::string(60000, '[') + std::string(60000, ']')),
+         "Migração Parcial"},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.bytes);
+        SCOPED_TRACE(c.bytes.substr(0, 60));
         Instalacao inst;
+        inst.p.material_1 = MATERIAL_CURTO;
         inst.escrever_antigo(c.bytes);
         CaixaResultado r;
         capturar_saida([&] { r = executar_migracao(inst.p); });
@@ -323,3 +331,31 @@ TEST(Legado, FalhaDaCopiaNaoGravaALoja) {
     EXPECT_FALSE(fs::exists(inst.p.arquivo_loja));
     EXPECT_EQ(erro.find("s3nha"), std::string::npos);
 }
+
+#ifndef _WIN32
+// The disk fills while the old file is copied into BACKUP_DIR: "Erro na Migração", the store is
+// not written, and no partial copy is left (a token is copied as its bytes, a plain file is kept
+// as a token of its bytes: both ways).
+TEST(Legado, DiscoCheioNaCopiaNaoDeixaCopiaParcial) {
+    const std::string grande = "[" + [] {
+        std::string t;
+        for (int i = 0; i < 400; ++i) t += (i ? ", " : "") + std::string(R"({"nome": "Empresa )") + std::to_string(i) + R"(", "usuario": "u", "senha": "s"})";
+        return t;
+    }() + "]";
+    for (const bool token : {true, false}) {
+        SCOPED_TRACE(token ? "token" : "JSON puro");
+        Instalacao inst;
+        inst.escrever_antigo(token ? fernet::criptografar(inst.p.chave_loja, grande) : grande);
+        const int r = teste::executar_com_limite_de_arquivo(8192, [&] {
+            CaixaResultado caixa;
+            testing::internal::CaptureStderr();
+            capturar_saida([&] { caixa = executar_migracao(inst.p); });
+            testing::internal::GetCapturedStderr();
+            return caixa.titulo == "Erro na Migração" ? 0 : 1;
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_TRUE(teste::nomes_na_pasta(inst.p.pasta_backups).empty());
+        EXPECT_FALSE(fs::exists(inst.p.arquivo_loja));
+    }
+}
+#endif

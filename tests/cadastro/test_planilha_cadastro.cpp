@@ -204,3 +204,58 @@ TEST(Importar, PlanilhaInvalidaNaoMudaNada) {
         EXPECT_EQ(importar.perguntas + importar.gravacoes, 0) << c.nome;
     }
 }
+
+#ifndef _WIN32
+// A small workbook whose 20,000 company rows each hold a stray cell in column XFD once asked for
+// a dense grid of gigabytes. Rows are read sparsely: the companies are imported in little memory
+// (measured in a forked child whose address space is capped at 1.5 GB).
+TEST(Importar, CelulaNaColunaXfdEmCadaLinhaNaoEsgotaAMemoria) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "xfd.xlsx";
+    auto entradas = teste::pasta_manual(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Nome</t></is></c>)"
+                                        R"(<c r="B1" t="inlineStr"><is><t>Usuario</t></is></c>)"
+                                        R"(<c r="C1" t="inlineStr"><is><t>Senha</t></is></c></row>)");
+    for (int r = 2; r <= 20001; ++r) {
+        const std::string n = std::to_string(r);
+        entradas[2].inicio += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Empresa " + n +
+                              "</t></is></c><c r=\"B" + n + "\"><v>7</v></c><c r=\"C" + n + "\"><v>8</v></c><c r=\"XFD" + n +
+                              "\"><v>1</v></c></row>";
+    }
+    ASSERT_TRUE(teste::gravar_zip(arquivo, entradas));
+    ASSERT_LT(std::filesystem::file_size(arquivo), 1024 * 1024u);
+
+    const long long pico = teste::pico_de_memoria_em_filho(
+        [&] {
+            ListaEmpresas lista;
+            Importacao importar;
+            const auto r = importar(lista, arquivo);
+            return r.adicionadas == 20000 && lista.size() == 20000 && importar.gravacoes == 1 ? 0 : 1;
+        },
+        std::size_t{1536} * 1024 * 1024);
+    ASSERT_GT(pico, 0) << "a importação devia terminar com 20.000 empresas adicionadas";
+    if (!teste::sob_asan()) {
+        EXPECT_LT(pico, 200LL * 1024 * 1024);
+    }
+}
+#endif
+
+// A workbook past the reader's cap of 500,000 cells with text is refused before anything changes.
+TEST(Importar, LimiteDeCelulasDaImportacao) {
+    PastaTemporaria tmp;
+    const auto arquivo = tmp / "grande.xlsx";
+    auto entradas = teste::pasta_manual(R"(<row r="1"><c t="inlineStr"><is><t>Nome</t></is></c>)"
+                                        R"(<c t="inlineStr"><is><t>Usuario</t></is></c><c t="inlineStr"><is><t>Senha</t></is></c></row>)");
+    entradas[2].repetido = "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>";
+    entradas[2].vezes = 125'000;
+    ASSERT_TRUE(teste::gravar_zip(arquivo, entradas));
+    ListaEmpresas lista = {nova_empresa("Z", "", "", "u", "s")};
+    Importacao importar;
+    try {
+        importar(lista, arquivo);
+        ADD_FAILURE() << "devia recusar";
+    } catch (const ErroPlanilhaCadastro& e) {
+        EXPECT_NE(std::string(e.what()).find("500.000"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lista.size(), 1u);
+    EXPECT_EQ(importar.perguntas + importar.gravacoes, 0);
+}

@@ -38,7 +38,12 @@ TEST(ArquivoAtomico, SubstituiUmLinkSemEscreverNoAlvoDele) {
 TEST(ArquivoAtomico, FalhaDeixaAPastaComoEstava) {
     teste::PastaTemporaria pasta;
     teste::escrever_arquivo(pasta / "a.txt", "antigo");
-    EXPECT_THROW(escrever_arquivo_atomico(pasta / "falta" / "b.txt", "x"), ErroArquivo);
+    EXPECT_THROW(escrever_arquivo_atomico(pasta / "a.txt", [](std::ostream& out) {
+                     out << "metade";
+                     throw std::runtime_error("parou");
+                 }),
+                 std::runtime_error);
+    EXPECT_THROW(escrever_arquivo_atomico(pasta / "falta" / "b.txt", "x"), ErroGravacao);
     EXPECT_EQ(teste::ler_arquivo(pasta / "a.txt"), "antigo");
     EXPECT_EQ(teste::nomes_na_pasta(pasta.caminho()), std::vector<std::string>{"a.txt"});
 

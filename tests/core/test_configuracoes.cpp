@@ -82,3 +82,59 @@ TEST(Configuracoes, ValorComVirgulasChegaComoTexto) {
     EXPECT_EQ(c.legado_material_1, "chave, antiga");
     EXPECT_EQ(c.legado_material_2, "entre, aspas");
 }
+
+// The fresh key goes in as one line under [store]; comments, other sections, Latin-1 bytes and
+// line endings stay byte for byte, and the file stays readable by the user only.
+TEST(Configuracoes, ChaveNovaEntraSemMudarORestoDoArquivo) {
+    struct Caso {
+        const char* nome;
+        std::string antes;
+        // The file after, with K for the key.
+        std::string depois;
+    };
+    const std::string latin1 = "; configura\xE7\xF5" "es da instala\xE7\xE3o\n[support]\nemail=jo\xE3o@exemplo.com.br\n";
+    const std::vector<Caso> casos = {
+        {"sem [store]", latin1, latin1 + "[store]\nkey=K\n"},
+        {"sem quebra no fim", "# nota\n[hosts]\nnfe=127.0.0.1:8080", "# nota\n[hosts]\nnfe=127.0.0.1:8080\n[store]\nkey=K\n"},
+        {"[store] sem chave", "[store]\n; a chave vem aqui\n[hosts]\nnfe=x\n", "[store]\nkey=K\n; a chave vem aqui\n[hosts]\nnfe=x\n"},
+        {"[store] na última linha", "[hosts]\nnfe=x\n  [ store ]  ", "[hosts]\nnfe=x\n  [ store ]  \nkey=K\n"},
+        {"CRLF", "[support]\r\nphone=1\r\n", "[support]\r\nphone=1\r\n[store]\r\nkey=K\r\n"},
+        {"BOM", "\xEF\xBB\xBF[store]\n", "\xEF\xBB\xBF[store]\nkey=K\n"},
+        {"arquivo vazio", "", "[store]\nkey=K\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        teste::PastaTemporaria tmp;
+        const auto ini = tmp / "arbenta.ini";
+        teste::escrever_arquivo(ini, c.antes);
+        const Configuracoes lida = carregar_configuracoes(ini);
+        ASSERT_TRUE(lida.chave_loja_gerada);
+        std::string esperado = c.depois;
+        esperado.replace(esperado.find("key=K") + 4, 1, lida.chave_loja);
+        EXPECT_EQ(teste::ler_arquivo(ini), esperado);
+        EXPECT_EQ(carregar_configuracoes(ini).chave_loja, lida.chave_loja);
+#ifndef _WIN32
+        EXPECT_EQ(std::filesystem::status(ini).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+        EXPECT_EQ(teste::nomes_na_pasta(tmp.caminho()), (std::vector<std::string>{"arbenta.ini"})) << "nada temporário";
+    }
+}
+
+// A malformed header stops with a message naming its line; nothing is written.
+TEST(Configuracoes, LinhaMalformadaNomeadaSemGravar) {
+    teste::PastaTemporaria tmp;
+    const auto ini = tmp / "arbenta.ini";
+    const std::string antes = "[support]\nemail=a@b.c\n[hosts\nnfe=x\n";
+    teste::escrever_arquivo(ini, antes);
+    try {
+        carregar_configuracoes(ini);
+        ADD_FAILURE() << "devia recusar";
+    } catch (const ErroConfiguracoes& e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find("linha 3"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("[hosts"), std::string::npos) << texto;
+    }
+    EXPECT_EQ(teste::ler_arquivo(ini), antes);
+    EXPECT_EQ(teste::nomes_na_pasta(tmp.caminho()), (std::vector<std::string>{"arbenta.ini"}));
+}

@@ -1,3 +1,4 @@
+#include "core/caminhos.h"
 #include "core/empresa.h"
 #include "core/fernet.h"
 #include "core/loja.h"
@@ -189,5 +190,164 @@ TEST(Loja, GravacaoInterrompidaDeixaLojaLegivel) {
         waitpid(pid, nullptr, 0);
         EXPECT_TRUE(loja::arquivo_e_loja_valida(arquivo, chave)) << "tentativa " << tentativa;
     }
+}
+#endif
+
+namespace {
+
+// "[" * n + "]" * n: n arrays inside one another.
+std::string aninhado(int n) { return std::string(static_cast<std::size_t>(n), '[') + std::string(static_cast<std::size_t>(n), ']'); }
+
+// {"a": {"a": ... 1 ...}} with n objects.
+std::string objetos_aninhados(int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += "{\"a\": ";
+    t += "1";
+    return t + std::string(static_cast<std::size_t>(n), '}');
+}
+
+// A record whose member "extra" holds n arrays inside one another, built without recursion.
+Empresa registro_aninhado(int n) {
+    nlohmann::ordered_json v = nlohmann::ordered_json::array();
+    for (int i = 1; i < n; ++i) {
+        nlohmann::ordered_json fora = nlohmann::ordered_json::array();
+        fora.push_back(std::move(v));
+        v = std::move(fora);
+    }
+    Empresa e = nova_empresa("Funda", "", "", "u", "s");
+    e["extra"] = std::move(v);
+    return e;
+}
+
+}  // namespace
+
+// Records are flat: nesting past the fixed depth is refused while parsing (no stack overflow at
+// 60,000 levels), and such a store is an unreadable store, kept as it is.
+TEST(Loja, AninhamentoProfundoELojaIlegivel) {
+    teste::PastaTemporaria tmp;
+    const std::string chave = fernet::gerar_chave();
+    const auto arquivo = tmp / "empresas.enc";
+    struct Caso {
+        const char* nome;
+        std::string json;
+        bool aceito;
+    };
+    const std::string registro = R"({"nome": "A", "extra": )";
+    const std::vector<Caso> casos = {
+        {"60.000 níveis", aninhado(60000), false},
+        {"registro com 10.000 níveis", "[" + registro + aninhado(10000) + "}]", false},
+        {"no limite", "[" + registro + aninhado(loja::PROFUNDIDADE_MAXIMA_JSON - 2) + "}]", true},
+        {"um além do limite", "[" + registro + aninhado(loja::PROFUNDIDADE_MAXIMA_JSON - 1) + "}]", false},
+        {"objetos aninhados", "[" + objetos_aninhados(50000) + "]", false},
+    };
+    for (const auto& c : casos) {
+        const std::string token = fernet::criptografar(chave, c.json);
+        teste::escrever_arquivo(arquivo, token);
+        loja::CargaLoja carga;
+        const std::string saida = capturar_saida([&] { carga = loja::ler_loja(arquivo, chave); });
+        EXPECT_EQ(!carga.lista.empty(), c.aceito) << c.nome;
+        EXPECT_EQ(carga.ilegivel, !c.aceito) << c.nome;
+        EXPECT_EQ(loja::arquivo_e_loja_valida(arquivo, chave), c.aceito) << c.nome;
+        if (!c.aceito) {
+            EXPECT_NE(saida.find("Erro ao carregar empresas criptografadas: "), std::string::npos) << c.nome;
+            EXPECT_EQ(teste::ler_arquivo(arquivo), token) << c.nome;
+        }
+    }
+    EXPECT_THROW(loja::analisar_json(aninhado(100000)), loja::ErroLoja);
+}
+
+// A deep record built in memory is refused by the save (at once, without writing hundreds of
+// megabytes of indentation), and the store keeps its previous content.
+TEST(Loja, RegistroProfundoNaoEGravado) {
+    teste::PastaTemporaria tmp;
+    const std::string chave = fernet::gerar_chave();
+    const auto arquivo = tmp / "empresas.enc";
+    loja::gravar_empresas(arquivo, chave, exemplo(), tmp / "backups_auto");
+    const std::string antes = teste::ler_arquivo(arquivo);
+
+    ListaEmpresas lista = exemplo();
+    lista.push_back(registro_aninhado(10000));
+    EXPECT_THROW(loja::serializar(lista), loja::ErroLoja);
+    EXPECT_THROW(loja::gravar_empresas(arquivo, chave, lista, tmp / "backups_auto"), loja::ErroLoja);
+    EXPECT_EQ(teste::ler_arquivo(arquivo), antes);
+
+    ListaEmpresas rasa = exemplo();
+    rasa.push_back(registro_aninhado(loja::PROFUNDIDADE_MAXIMA_JSON - 2));
+    EXPECT_EQ(loja::serializar(rasa), [&] {
+        nlohmann::ordered_json arr = nlohmann::ordered_json::array();
+        for (const auto& e : rasa) arr.push_back(e);
+        return arr.dump(4);
+    }()) << "o texto por registro é o mesmo que o da lista inteira";
+}
+
+// What the start-up warning is told: an unreadable store (not an empty one, not a missing one).
+TEST(Loja, CargaDizPorQueALojaEIlegivel) {
+    teste::PastaTemporaria tmp;
+    const std::string chave = fernet::gerar_chave();
+    const auto arquivo = tmp / "empresas.enc";
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+        bool ilegivel;
+        const char* no_motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"outra chave", fernet::criptografar(fernet::gerar_chave(), "[]"), true, "chave"},
+        {"objeto", fernet::criptografar(chave, R"({"nome": "x", "senha": "segredo123"})"), true, "objeto JSON"},
+        {"número", fernet::criptografar(chave, "42"), true, "lista"},
+        {"JSON quebrado", fernet::criptografar(chave, R"([{"senha": "segredo123")"), true, "JSON"},
+        {"número fora do alcance", fernet::criptografar(chave, R"([{"senha": "segredo123", "n": 1e400}])"), true, "JSON"},
+        {"vazio", "", false, ""},
+        {"lista", fernet::criptografar(chave, "[]"), false, ""},
+    };
+    for (const auto& c : casos) {
+        teste::escrever_arquivo(arquivo, c.bytes);
+        loja::CargaLoja carga;
+        capturar_saida([&] { carga = loja::ler_loja(arquivo, chave); });
+        EXPECT_EQ(carga.ilegivel, c.ilegivel) << c.nome;
+        EXPECT_TRUE(carga.lista.empty()) << c.nome;
+        EXPECT_NE(carga.motivo.find(c.no_motivo), std::string::npos) << c.nome << ": " << carga.motivo;
+        EXPECT_EQ(carga.motivo.find("segredo123"), std::string::npos) << c.nome;
+    }
+    EXPECT_FALSE(loja::ler_loja(tmp / "ausente.enc", chave).ilegivel);
+
+    const std::string aviso = loja::texto_aviso_loja_ilegivel(arquivo, tmp / "backups_auto", "o motivo");
+    EXPECT_NE(aviso.find(arbenta::utf8_caminho(arquivo)), std::string::npos);
+    EXPECT_NE(aviso.find("o motivo"), std::string::npos);
+    EXPECT_NE(aviso.find(arbenta::utf8_caminho(tmp / "backups_auto")), std::string::npos);
+    EXPECT_NE(aviso.find("empresas_ilegivel_"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A disk that fills during a copy: the copy fails and nothing is left under its name or under a
+// temporary one; a copy of the same name made earlier stays as it was.
+TEST(Loja, CopiaEmDiscoCheioNaoDeixaNada) {
+    teste::PastaTemporaria tmp;
+    const auto loja_arq = tmp / "empresas.enc";
+    const auto pasta = tmp / "backups_auto";
+    teste::escrever_arquivo(loja_arq, std::string(64 * 1024, 't'));
+    fs::create_directories(pasta);
+    teste::escrever_arquivo(pasta / "empresas_backup_20200101_000000.json", "anterior");
+
+    EXPECT_EQ(teste::executar_com_limite_de_arquivo(4096, [&] { return loja::criar_backup_automatico(loja_arq, pasta) ? 1 : 0; }), 0);
+    EXPECT_EQ(teste::nomes_na_pasta(pasta), (std::vector<std::string>{"empresas_backup_20200101_000000.json"}));
+
+    const auto destino = pasta / "empresas_backup_20200101_000000.json";
+    EXPECT_EQ(teste::executar_com_limite_de_arquivo(4096, [&] {
+                  try {
+                      loja::copiar_arquivo(loja_arq, destino, true);
+                      return 1;
+                  } catch (const loja::ErroLoja&) {
+                      return 0;
+                  }
+              }),
+              0);
+    EXPECT_EQ(teste::ler_arquivo(destino), "anterior");
+    EXPECT_EQ(teste::nomes_na_pasta(pasta).size(), 1u);
+
+    // With room enough the same copy goes through, replacing the earlier file.
+    loja::copiar_arquivo(loja_arq, destino, true);
+    EXPECT_EQ(teste::ler_arquivo(destino), teste::ler_arquivo(loja_arq));
+    EXPECT_EQ(teste::nomes_na_pasta(pasta).size(), 1u);
 }
 #endif

@@ -1,7 +1,10 @@
 #include "ambiente_app.h"
+#include "core/caminhos.h"
 #include "gui/comum/bandeja.h"
 
 #include <QTabWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +137,43 @@ TEST(ArbentaApp, ChaveInvalidaNaoCarregaNemSalva) {
     EXPECT_FALSE(app.salvar_empresas_json());
     EXPECT_EQ(teste::ler_arquivo(config::FILE_EMPRESAS()), antes);
     EXPECT_EQ(amb.dialogos.vistas.back().texto.indexOf("invalida"), -1) << "a chave nunca aparece";
+}
+
+// A store that exists but does not open (another key, a JSON object) is told in one "Aviso" box
+// after start, naming the problem and where its copy goes; the register starts empty and the file
+// is left as it was. A missing or readable store shows no box.
+TEST(ArbentaApp, LojaIlegivelAvisaUmaVez) {
+    struct Caso {
+        const char* nome;
+        std::function<std::string(const std::string& chave)> bytes;
+        const char* motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"outra chave", [](const std::string&) { return fernet::criptografar(fernet::gerar_chave(), "[]"); }, "chave"},
+        {"objeto JSON", [](const std::string& k) { return fernet::criptografar(k, R"({"nome": "X"})"); }, "objeto JSON"},
+        {"lista", [](const std::string& k) { return fernet::criptografar(k, "[]"); }, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AmbienteApp amb;
+        const std::string bytes = c.bytes(amb.configuracao.chave_loja);
+        teste::escrever_arquivo(config::FILE_EMPRESAS(), bytes);
+        testing::internal::CaptureStdout();
+        auto& app = amb.iniciar();
+        processar_eventos();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(app.lista_empresas().empty());
+        EXPECT_EQ(teste::ler_arquivo(config::FILE_EMPRESAS()), bytes);
+        const auto avisos = amb.dialogos.de_tipo("aviso");
+        if (c.motivo == nullptr) {
+            EXPECT_TRUE(amb.dialogos.vistas.empty());
+            continue;
+        }
+        ASSERT_EQ(avisos.size(), 1u);
+        EXPECT_EQ(amb.dialogos.vistas.size(), 1u);
+        EXPECT_EQ(avisos[0].titulo, QStringLiteral("Aviso"));
+        EXPECT_NE(avisos[0].texto.indexOf(QString::fromUtf8(c.motivo)), -1) << avisos[0].texto.toStdString();
+        EXPECT_NE(avisos[0].texto.indexOf(QString::fromStdString(utf8_caminho(config::BACKUP_DIR()))), -1);
+        EXPECT_NE(avisos[0].texto.indexOf(QStringLiteral("empresas_ilegivel_")), -1);
+    }
 }

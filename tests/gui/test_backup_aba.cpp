@@ -55,12 +55,7 @@ fs::path copia_antiga(const fs::path& pasta, const std::string& nome, std::chron
     return p;
 }
 
-std::vector<std::string> nomes_na_pasta(const fs::path& pasta) {
-    std::vector<std::string> r;
-    for (const auto& e : fs::directory_iterator(pasta)) r.push_back(nome_arquivo_utf8(e.path()));
-    std::sort(r.begin(), r.end());
-    return r;
-}
+using teste::nomes_na_pasta;
 
 int contar(const QString& texto, const QString& trecho) { return static_cast<int>(texto.count(trecho)); }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <thread>
 
 using namespace arbenta;
@@ -68,4 +70,71 @@ TEST(Programa, CarregaLojaEscritaPeloPython) {
     const std::string saida = iniciar_e_ler(tmp.caminho(), "Empresas carregadas");
     EXPECT_NE(saida.find("✓ Empresas carregadas com segurança: 3"), std::string::npos) << saida;
     EXPECT_EQ(saida.find(chave), std::string::npos) << "a chave nunca é impressa";
+}
+
+namespace {
+
+// Every file and folder below pasta with its size and modification time.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> retrato(const std::filesystem::path& pasta) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) {
+        r[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+    }
+    return r;
+}
+
+// Waits until the program has printed `linha` (at most about 10 seconds).
+std::string esperar_linha(QProcess& p, const std::string& linha) {
+    std::string saida;
+    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    return saida;
+}
+
+void preparar(QProcess& p, const std::filesystem::path& pasta) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+}
+
+}  // namespace
+
+// A second start on the same data folder says so and ends without touching any file; once the
+// first program is gone (killed: its lock is left behind), the next start runs normally.
+TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    teste::PastaTemporaria tmp;
+    QProcess primeiro;
+    preparar(primeiro, tmp.caminho());
+    primeiro.start(QString::fromUtf8(bin), {});
+    // The folders, the settings and the lock are all written before this line.
+    ASSERT_NE(esperar_linha(primeiro, "VERIFICANDO DADOS LEGADO").find("VERIFICANDO DADOS LEGADO"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto antes = retrato(tmp.caminho());
+    ASSERT_TRUE(std::filesystem::exists(tmp / "Config/arbenta.lock"));
+
+    QProcess segundo;
+    preparar(segundo, tmp.caminho());
+    segundo.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_linha(segundo, "já está em execução");
+    EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << "o segundo não chega a iniciar";
+    segundo.kill();  // the box waits for a click
+    segundo.waitForFinished(3000);
+    EXPECT_EQ(retrato(tmp.caminho()), antes);
+
+    primeiro.kill();
+    primeiro.waitForFinished(3000);
+    QProcess terceiro;
+    preparar(terceiro, tmp.caminho());
+    terceiro.start(QString::fromUtf8(bin), {});
+    const std::string saida3 = esperar_linha(terceiro, "VERIFICANDO DADOS LEGADO");
+    EXPECT_NE(saida3.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << saida3;
+    EXPECT_EQ(saida3.find("já está em execução"), std::string::npos);
+    terceiro.kill();
+    terceiro.waitForFinished(3000);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -18,6 +19,11 @@
 
 #ifdef __linux__
 #include <signal.h>
+#endif
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace arbenta::teste {
@@ -40,6 +46,76 @@ PastaTemporaria::~PastaTemporaria() {
     std::error_code ec;
     std::filesystem::remove_all(caminho_, ec);
 }
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SOB_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SOB_ASAN = true;
+#else
+constexpr bool SOB_ASAN = false;
+#endif
+#else
+constexpr bool SOB_ASAN = false;
+#endif
+}  // namespace
+
+bool sob_asan() { return SOB_ASAN; }
+
+#ifndef _WIN32
+namespace {
+
+// Runs f in a forked child after preparar; answers its exit code (-1 when it died) and its usage.
+int executar_em_filho(const std::function<void()>& preparar, const std::function<int()>& f, rusage* uso) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        preparar();
+        int codigo = 99;
+        try {
+            codigo = f();
+        } catch (...) {
+            codigo = 98;
+        }
+        _exit(codigo);
+    }
+    int estado = 0;
+    rusage ignorado{};
+    if (wait4(pid, &estado, 0, uso != nullptr ? uso : &ignorado) != pid || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+}  // namespace
+
+int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function<int()>& f) {
+    const auto preparar = [limite_bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite{static_cast<rlim_t>(limite_bytes), static_cast<rlim_t>(limite_bytes)};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    };
+    return executar_em_filho(preparar, f, nullptr);
+}
+
+MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
+    const auto preparar = [limite_virtual] {
+        if (limite_virtual > 0 && !SOB_ASAN) {
+            rlimit limite{static_cast<rlim_t>(limite_virtual), static_cast<rlim_t>(limite_virtual)};
+            setrlimit(RLIMIT_AS, &limite);
+        }
+    };
+    rusage uso{};
+    MedidaFilho m;
+    m.codigo = executar_em_filho(preparar, f, &uso);
+    m.pico = static_cast<long long>(uso.ru_maxrss) * 1024;  // kilobytes on Linux
+    return m;
+}
+
+long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
+    const MedidaFilho m = medir_em_filho(f, limite_virtual);
+    return m.codigo == 0 ? m.pico : -1;
+}
+#endif
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {
     std::ifstream f(caminho, std::ios::binary);

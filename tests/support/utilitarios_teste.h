@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a fresh temporary folder, file I/O, running a command.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,6 +42,28 @@ ResultadoComando executar(const std::string& programa, const std::vector<std::st
 std::vector<long> processos_com(const std::string& trecho);
 // Kills those processes (a browser a test left open for "the user"); the number killed.
 int encerrar_processos_com(const std::string& trecho);
+
+// True in a build under AddressSanitizer (memory figures do not apply there).
+bool sob_asan();
+
+#ifndef _WIN32
+// Runs f in a forked child whose files may not grow beyond limite_bytes (RLIMIT_FSIZE, as a full
+// disk does: writes past it fail with EFBIG). Answers f's result, or -1 when the child died.
+int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function<int()>& f);
+
+// Runs f in a forked child and answers its peak resident memory in bytes (-1 when the child did
+// not end with code 0). With limite_virtual > 0 the child's address space is capped there, so a
+// fault that allocates without bound ends the child instead of the machine; skipped under ASan,
+// which reserves far more address space than it uses.
+long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
+
+// The same, answering f's exit code (-1 when the child died) and the peak whatever the code.
+struct MedidaFilho {
+    int codigo = -1;
+    long long pico = -1;
+};
+MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
+#endif
 
 // True when a program is found on PATH.
 bool programa_existe(const std::string& programa);

@@ -7,14 +7,15 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-using arbenta::teste::escrever_zip;
 using arbenta::teste::PastaTemporaria;
 using namespace arbenta::xlsx;
 
@@ -22,32 +23,17 @@ namespace {
 
 using Grade = std::vector<std::vector<std::string>>;
 
+using arbenta::teste::EntradaZip;
+using arbenta::teste::escrever_zip;
+using arbenta::teste::pasta_manual;
+
 const char* const NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
                        R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 
-std::string rels_workbook(const std::string& alvo_planilha) {
-    return R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target=")" +
-           alvo_planilha +
-           R"("/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
-           R"(</Relationships>)";
-}
-
-// A one-sheet workbook made by hand: the sheet's <sheetData> body and the shared strings' <si> items.
-std::vector<std::pair<std::string, std::string>> pasta_manual(const std::string& dados_planilha, const std::string& itens_sst = "",
-                                                              const std::string& alvo_planilha = "worksheets/sheet1.xml") {
-    return {
-        {"xl/workbook.xml", std::string("<workbook") + NS + R"(><sheets><sheet name="Folha" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels", rels_workbook(alvo_planilha)},
-        {"xl/worksheets/sheet1.xml", std::string("<worksheet") + NS + "><sheetData>" + dados_planilha + "</sheetData></worksheet>"},
-        {"xl/sharedStrings.xml", std::string("<sst") + NS + ">" + itens_sst + "</sst>"},
-    };
-}
-
 // Two sheets: "Boa" holds 7 in A1, "Ruim" points to a relationship that does not exist.
-std::vector<std::pair<std::string, std::string>> pasta_boa_e_ruim() {
+std::vector<EntradaZip> pasta_boa_e_ruim() {
     auto entradas = pasta_manual(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
-    entradas[0].second = std::string("<workbook") + NS +
+    entradas[0].inicio = std::string("<workbook") + NS +
                          R"(><sheets><sheet name="Boa" sheetId="1" r:id="rId1"/><sheet name="Ruim" sheetId="2" r:id="rId9"/></sheets></workbook>)";
     return entradas;
 }
@@ -206,7 +192,7 @@ TEST(LeitorXlsx, EntradaInvalidaFalhaComErroXlsx) {
 
     struct CasoZip {
         const char* nome;
-        std::vector<std::pair<std::string, std::string>> entradas;
+        std::vector<EntradaZip> entradas;
     };
     auto sem_workbook = pasta_manual("");
     sem_workbook.erase(sem_workbook.begin());
@@ -291,7 +277,165 @@ TEST(LeitorXlsx, PrimeiraAbaSemLerAsOutras) {
     EXPECT_EQ(p.nome, "Boa");
     EXPECT_EQ(p.como_grade(), (Grade{{"7"}}));
 
-    entradas[0].second = std::string("<workbook") + NS + "><sheets/></workbook>";
+    entradas[0].inicio = std::string("<workbook") + NS + "><sheets/></workbook>";
     escrever_zip(arquivo, entradas);
     EXPECT_THROW(ler_primeira_planilha(arquivo), ErroXlsx);
 }
+
+#ifndef _WIN32
+namespace {
+
+constexpr long long MB = 1024 * 1024;
+
+// Runs a read in a forked child (its address space capped at 1.5 GB, so a read that grows
+// without bound ends there) and answers its peak memory, or -1 when ok() did not hold.
+long long pico_da_leitura(const std::function<bool()>& ok) {
+    return arbenta::teste::pico_de_memoria_em_filho([&] { return ok() ? 0 : 1; }, std::size_t{1536} * 1024 * 1024);
+}
+
+bool falha_com(const std::function<void()>& ler, const std::string& trecho) {
+    try {
+        ler();
+    } catch (const ErroXlsx& e) {
+        return std::string(e.what()).find(trecho) != std::string::npos;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Small files that once took gigabytes: one cell in column XFD on each of 20,000 rows (a dense
+// grid), and a sheet of 100 MB of empty <c/> elements (a whole XML tree). The first is read as
+// a stream into sparse rows and its grid is refused instead of built; the second is refused by
+// the cap on cells read (10,000,000), and with that cap raised streams through keeping nothing.
+TEST(LeitorXlsx, PlanilhasPequenasNaoTomamGigabytes) {
+    PastaTemporaria tmp;
+    const auto xfd = tmp / "xfd.xlsx";
+    {
+        auto entradas = pasta_manual("");
+        std::string linhas;
+        for (int r = 1; r <= 20000; ++r)
+            linhas += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
+        entradas[2].inicio += linhas;
+        escrever_zip(xfd, entradas);
+    }
+    ASSERT_LT(std::filesystem::file_size(xfd), 200 * 1024u);
+    const auto vazias = tmp / "vazias.xlsx";
+    {
+        auto entradas = pasta_manual("");
+        std::string linha = "<row>";
+        for (int i = 0; i < 100; ++i) linha += "<c/>";
+        entradas[2].repetido = linha + "</row>";
+        entradas[2].vezes = 250'000;  // 25,000,000 cells, 100 MB
+        escrever_zip(vazias, entradas);
+    }
+    ASSERT_LT(std::filesystem::file_size(vazias), 1024 * 1024u);
+
+    const long long pico_xfd = pico_da_leitura([&] {
+        const auto planilhas = ler_planilhas(xfd);
+        const auto linhas = planilhas.at(0).como_linhas();
+        return planilhas[0].celulas.size() == 20000 && linhas.size() == 20000 && linhas[7].linha == 7 &&
+               linhas[7].texto(16383) == "1" && linhas[7].texto(0).empty() &&
+               falha_com([&] { (void)planilhas[0].como_grade(); }, "espalhadas");
+    });
+    const long long pico_vazias = pico_da_leitura([&] {
+        if (!falha_com([&] { (void)ler_planilhas(vazias); }, "limite de 10.000.000 células")) return false;
+        // With that cap raised, the whole part streams through and keeps nothing.
+        Limites mais_celulas;
+        mais_celulas.elementos_celula = 100'000'000;
+        std::size_t abas = 0, celulas = 0;
+        percorrer_planilhas(vazias, [&](const Planilha& p) { ++abas, celulas += p.celulas.size(); }, mais_celulas);
+        return abas == 1 && celulas == 0;
+    });
+    ASSERT_GT(pico_xfd, 0);
+    ASSERT_GT(pico_vazias, 0);
+    if (!arbenta::teste::sob_asan()) {
+        EXPECT_LT(pico_xfd, 200 * MB);
+        EXPECT_LT(pico_vazias, 200 * MB);
+    }
+}
+
+// Hostile parts are refused with ErroXlsx, each by its own cap, without growing memory.
+TEST(LeitorXlsx, PartesHostisRecusadas) {
+    struct Caso {
+        const char* nome;
+        std::function<std::vector<EntradaZip>()> entradas;
+        Limites limites;
+        const char* trecho;
+    };
+    Limites poucas;
+    poucas.celulas = 1000;
+    Limites pouco_lido;
+    pouco_lido.bytes_lidos = 4 * MB;
+    const std::vector<Caso> casos = {
+        {"declaração de tipo com entidades",
+         [] {
+             auto e = pasta_manual(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&b;</t></is></c></row>)");
+             e[2].inicio = R"(<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>)" + e[2].inicio;
+             return e;
+         },
+         {}, "tipo de documento"},
+        {"100.000 elementos aninhados",
+         [] {
+             auto e = pasta_manual(std::string(), "");
+             e[2].repetido = "<x>";
+             e[2].vezes = 100000;
+             return e;
+         },
+         {}, "aninhado"},
+        {"atributo de 20 MB",
+         [] {
+             auto e = pasta_manual(R"(<row r="1"><c r="A1" s=")");
+             e[2].repetido = "1";
+             e[2].vezes = 20 * MB;
+             e[2].fim = R"("/></row></sheetData></worksheet>)";
+             return e;
+         },
+         {}, "grande demais"},
+        {"células além do limite",
+         [] {
+             auto e = pasta_manual(R"(<row r="1">)");
+             e[2].repetido = "<c><v>7</v></c>";
+             e[2].vezes = 1001;
+             e[2].fim = "</row></sheetData></worksheet>";
+             return e;
+         },
+         poucas, "limite de 1.000 células"},
+        {"mil abas sobre a mesma parte",
+         [] {
+             auto e = pasta_manual("");
+             e[2].repetido = "<row><c/><c/><c/><c/><c/><c/><c/><c/></row>";
+             e[2].vezes = 10000;
+             e[0].inicio = std::string("<workbook") + NS + "><sheets>";
+             e[0].repetido = R"(<sheet name="X" sheetId="1" r:id="rId1"/>)";
+             e[0].vezes = 1000;
+             e[0].fim = "</sheets></workbook>";
+             return e;
+         },
+         pouco_lido, "grande demais"},
+        {"texto compartilhado além do texto permitido",
+         [] {
+             auto e = pasta_manual(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+             e[3].inicio = std::string("<sst") + NS + "><si><t>";
+             e[3].repetido = "abcdefgh";
+             e[3].vezes = 3 * MB;
+             e[3].fim = "</t></si></sst>";
+             return e;
+         },
+         {}, "demais"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaTemporaria tmp;
+        const auto arquivo = tmp / "hostil.xlsx";
+        escrever_zip(arquivo, c.entradas());
+        const long long pico = pico_da_leitura([&] {
+            return falha_com([&] { percorrer_planilhas(arquivo, [](const Planilha&) {}, c.limites); }, c.trecho);
+        });
+        EXPECT_GT(pico, 0) << "a leitura devia falhar citando \"" << c.trecho << "\"";
+        if (!arbenta::teste::sob_asan() && pico > 0) {
+            EXPECT_LT(pico, 200 * MB);
+        }
+    }
+}
+#endif

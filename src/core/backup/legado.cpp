@@ -88,9 +88,7 @@ void guardar_copia_legado(const fs::path& arquivo, const ConteudoLegado& c, cons
         loja::copiar_arquivo(arquivo, destino, true);
         return;
     }
-    const auto tempo = fs::last_write_time(arquivo);
-    loja::gravar_atomico(destino, fernet::criptografar(p.chave_loja, c.bytes));
-    fs::last_write_time(destino, tempo);
+    loja::gravar_copia(destino, fernet::criptografar(p.chave_loja, c.bytes), fs::last_write_time(arquivo));
 }
 
 fs::path arquivo_legado(const ParametrosMigracao& p) { return p.pasta_legado / "empresas.json"; }
@@ -122,25 +120,28 @@ std::optional<ordered_json> ler_arquivo_empresas_legado(const fs::path& arquivo,
     return ler_conteudo_legado(arquivo, chave_loja, materiais).valor;
 }
 
-std::optional<ListaEmpresas> lista_do_valor_legado(const ordered_json& valor) {
+std::optional<ListaEmpresas> lista_do_valor_legado(ordered_json valor) {
+    // Records are moved, never copied.
     if (valor.is_array()) {
         if (valor.empty()) return std::nullopt;
-        return ListaEmpresas(valor.begin(), valor.end());
+        return loja::mover_para_lista(std::move(valor));
     }
     if (!valor.is_object() || valor.empty()) return std::nullopt;
-    for (const auto& [chave, membro] : valor.items()) {
-        if (membro.is_array()) return ListaEmpresas(membro.begin(), membro.end());
+    for (auto& membro : valor) {
+        if (membro.is_array()) return loja::mover_para_lista(std::move(membro));
     }
-    return ListaEmpresas{valor};
+    ListaEmpresas unico;
+    unico.push_back(std::move(valor));
+    return unico;
 }
 
 bool migrar_dados_legado(const ParametrosMigracao& p) {
     std::error_code ec;
     if (!fs::is_directory(p.pasta_legado, ec)) return false;
     const fs::path arquivo = arquivo_legado(p);
-    const ConteudoLegado c = ler_conteudo_legado(arquivo, p.chave_loja, {p.material_1, p.material_2});
+    ConteudoLegado c = ler_conteudo_legado(arquivo, p.chave_loja, {p.material_1, p.material_2});
     if (!c.valor) return false;
-    const auto lista = lista_do_valor_legado(*c.valor);
+    const auto lista = lista_do_valor_legado(std::move(*c.valor));
     if (!lista) return false;
 
     guardar_copia_legado(arquivo, c, p);

@@ -45,7 +45,7 @@ std::optional<nlohmann::ordered_json> ler_arquivo_empresas_legado(const std::fil
 // The list of records of the old file's value: an array as it is; of an object, the first
 // member (in the file's order) holding an array, else the object as the only record. Nothing
 // for an empty value (empty array or object) and for a value that is neither array nor object.
-std::optional<ListaEmpresas> lista_do_valor_legado(const nlohmann::ordered_json& valor);
+std::optional<ListaEmpresas> lista_do_valor_legado(nlohmann::ordered_json valor);
 
 // The import proper. False ("Migração Parcial") when the folder or the file is missing, nothing
 // could be read, or the value holds no list. Before the store is written, the old file is kept

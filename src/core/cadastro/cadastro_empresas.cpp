@@ -19,9 +19,13 @@ ListaEmpresas CadastroEmpresas::ler() const {
     return loja::carregar_empresas(arquivo_, chave_);
 }
 
-void CadastroEmpresas::recarregar() {
-    lista_ = ler();
+std::optional<std::string> CadastroEmpresas::recarregar() {
+    loja::CargaLoja carga;
+    if (chave_valida_) carga = loja::ler_loja(arquivo_, chave_);
+    lista_ = std::move(carga.lista);
     emit alterada();
+    if (carga.ilegivel) return carga.motivo;
+    return std::nullopt;
 }
 
 void CadastroEmpresas::salvar() {

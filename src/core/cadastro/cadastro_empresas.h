@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace arbenta::cadastro {
@@ -26,8 +27,10 @@ public:
 
     // The stored list (empty when missing, unreadable, holding no array, or without a valid key).
     ListaEmpresas ler() const;
-    // Replaces the list by the stored one and announces it.
-    void recarregar();
+    // Replaces the list by the stored one and announces it. Answers why the store could not be
+    // read when it exists, is not empty and does not open under the key as a list (the list is
+    // then empty), for the start-up warning; nothing otherwise.
+    std::optional<std::string> recarregar();
     // Rolling copy of the store, then the encrypted atomic write of the list; announces it.
     // Throws on failure (text without secrets); the list keeps its changes and nothing is announced.
     void salvar();

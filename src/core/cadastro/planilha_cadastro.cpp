@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace arbenta::cadastro {
@@ -22,6 +23,7 @@ namespace {
 
 const std::array<const char*, 5> CABECALHO = {"Nome", "CNPJ", "IE", "Usuario", "Senha"};
 const std::array<const char*, 5> EXEMPLO = {"Ex. Ltda", "12345678000100", "123", "login", "senha"};
+
 
 std::string ler_bytes(const std::filesystem::path& arquivo) {
     std::ifstream in(arquivo, std::ios::binary);
@@ -54,25 +56,30 @@ std::string gerar_modelo() {
 enum Coluna { NOME, CNPJ, IE, USUARIO, SENHA };
 
 struct Cabecalho {
-    std::size_t linha = 0;
-    std::array<std::optional<std::size_t>, 5> colunas;  // column of each of CABECALHO
+    std::size_t linha = 0;                              // index into the sheet's rows
+    std::array<std::optional<int>, 5> colunas;          // column of each of CABECALHO
 };
 
-bool linha_vazia(const std::vector<std::string>& linha) {
-    for (const auto& c : linha)
-        if (!aparar(c).empty()) return false;
+bool linha_vazia(const xlsx::LinhaPlanilha& linha) {
+    for (const xlsx::Celula* c : linha.celulas)
+        if (!aparar(c->texto).empty()) return false;
     return true;
 }
 
-Cabecalho localizar_cabecalho(const std::vector<std::vector<std::string>>& grade) {
+bool textos_vazios(const std::vector<std::string>& textos) {
+    for (const auto& t : textos)
+        if (!aparar(t).empty()) return false;
+    return true;
+}
+
+Cabecalho localizar_cabecalho(const std::vector<xlsx::LinhaPlanilha>& linhas) {
     Cabecalho cab;
-    while (cab.linha < grade.size() && linha_vazia(grade[cab.linha])) ++cab.linha;
-    if (cab.linha == grade.size()) throw ErroPlanilhaCadastro("A planilha está vazia.");
-    const auto& titulos = grade[cab.linha];
-    for (std::size_t c = 0; c < titulos.size(); ++c) {
-        const std::string titulo = minusculas(aparar(titulos[c]));
+    while (cab.linha < linhas.size() && linha_vazia(linhas[cab.linha])) ++cab.linha;
+    if (cab.linha == linhas.size()) throw ErroPlanilhaCadastro("A planilha está vazia.");
+    for (const xlsx::Celula* c : linhas[cab.linha].celulas) {
+        const std::string titulo = minusculas(aparar(c->texto));
         for (std::size_t k = 0; k < CABECALHO.size(); ++k)
-            if (!cab.colunas[k] && titulo == minusculas(CABECALHO[k])) cab.colunas[k] = c;
+            if (!cab.colunas[k] && titulo == minusculas(CABECALHO[k])) cab.colunas[k] = c->coluna;
     }
     std::string faltando;
     for (const Coluna k : {NOME, USUARIO, SENHA}) {
@@ -85,8 +92,8 @@ Cabecalho localizar_cabecalho(const std::vector<std::vector<std::string>>& grade
     return cab;
 }
 
-std::string valor(const std::vector<std::string>& linha, const std::optional<std::size_t>& coluna) {
-    return coluna && *coluna < linha.size() ? linha[*coluna] : std::string();
+std::string valor(const xlsx::LinhaPlanilha& linha, const std::optional<int>& coluna) {
+    return coluna ? linha.texto(*coluna) : std::string();
 }
 
 }  // namespace
@@ -105,42 +112,49 @@ void escrever_modelo(const std::filesystem::path& destino) {
 ResultadoImportacao importar_planilha(ListaEmpresas& lista, const std::filesystem::path& arquivo,
                                       const std::function<bool(std::size_t existentes)>& confirmar_atualizacao,
                                       const std::function<bool()>& salvar) {
-    std::vector<std::vector<std::string>> grade;
+    xlsx::Planilha planilha;
     try {
-        grade = xlsx::ler_primeira_planilha(arquivo).como_grade();
+        planilha = xlsx::ler_primeira_planilha(arquivo);
     } catch (const xlsx::ErroXlsx& e) {
         throw ErroPlanilhaCadastro(e.what());
     }
-    const Cabecalho cab = localizar_cabecalho(grade);
+    // Rows are read sparsely: a cell far to the right costs one entry, not a row of empty ones.
+    const std::vector<xlsx::LinhaPlanilha> linhas = planilha.como_linhas();
+    const Cabecalho cab = localizar_cabecalho(linhas);
 
     ResultadoImportacao r;
     std::vector<Empresa> validas;
-    for (std::size_t l = cab.linha + 1; l < grade.size(); ++l) {
-        const CamposEmpresa campos{valor(grade[l], cab.colunas[NOME]), valor(grade[l], cab.colunas[CNPJ]),
-                                   valor(grade[l], cab.colunas[IE]), valor(grade[l], cab.colunas[USUARIO]),
-                                   valor(grade[l], cab.colunas[SENHA])};
+    for (std::size_t l = cab.linha + 1; l < linhas.size(); ++l) {
+        const CamposEmpresa campos{valor(linhas[l], cab.colunas[NOME]), valor(linhas[l], cab.colunas[CNPJ]),
+                                   valor(linhas[l], cab.colunas[IE]), valor(linhas[l], cab.colunas[USUARIO]),
+                                   valor(linhas[l], cab.colunas[SENHA])};
         if (auto e = montar_empresa(campos)) {
             validas.push_back(std::move(*e));
-        } else if (!linha_vazia({campos.nome, campos.cnpj, campos.ie, campos.usuario, campos.senha})) {
+        } else if (!textos_vazios({campos.nome, campos.cnpj, campos.ie, campos.usuario, campos.senha})) {
             ++r.ignoradas;
         }
     }
 
+    // The first record of each name, as localizar_por_nome finds it, without a scan per row.
+    std::unordered_map<std::string, std::size_t> posicao;
+    for (std::size_t i = 0; i < lista.size(); ++i) posicao.emplace(campo(lista[i], "nome"), i);
+
     std::set<std::string> existentes;
     for (const Empresa& e : validas)
-        if (localizar_por_nome(lista, campo(e, "nome"))) existentes.insert(campo(e, "nome"));
+        if (posicao.count(campo(e, "nome")) != 0) existentes.insert(campo(e, "nome"));
     const bool atualizar = existentes.empty() || confirmar_atualizacao(existentes.size());
 
     for (Empresa& e : validas) {
         const std::string nome = campo(e, "nome");
-        const auto i = localizar_por_nome(lista, nome);
-        if (!i) {
+        const auto i = posicao.find(nome);
+        if (i == posicao.end()) {
+            posicao.emplace(nome, lista.size());
             lista.push_back(std::move(e));
             ++r.adicionadas;
         } else if (existentes.count(nome) != 0 && !atualizar) {
             ++r.ignoradas;
         } else {
-            lista[*i] = std::move(e);
+            lista[i->second] = std::move(e);
             ++r.atualizadas;
         }
     }

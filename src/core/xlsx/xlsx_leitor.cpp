@@ -2,15 +2,18 @@
 
 #include "core/caminhos.h"
 
-#include <pugixml.hpp>
+#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <string_view>
 
 namespace arbenta::xlsx {
 
@@ -18,13 +21,28 @@ namespace {
 
 constexpr int MAX_LINHAS = 1048576;
 constexpr int MAX_COLUNAS = 16384;
+// A relationship part or the workbook's sheet list holds no more than this.
+constexpr std::size_t MAX_RELACOES = 100'000;
+constexpr std::size_t MAX_ABAS = 10'000;
+constexpr std::size_t MAX_TEXTOS_COMPARTILHADOS = 2'000'000;
+// No single tag, attribute or name of a part may be longer (the parser would hold it whole).
+constexpr std::size_t MAX_MARCA = std::size_t{8} * 1024 * 1024;
+// Elements nest a few levels in every part; the parser keeps one entry per open element.
+constexpr int MAX_PROFUNDIDADE_XML = 256;
+
+// "500.000": whole numbers in messages, Brazilian style.
+std::string com_pontos(std::size_t n) {
+    std::string s = std::to_string(n);
+    for (std::size_t i = s.size(); i > 3; i -= 3) s.insert(i - 3, ".");
+    return s;
+}
 
 // ---------------------------------------------------------------------------------------------
-// The archive, held in memory.
+// The archive, held in memory; its parts are unpacked piece by piece.
 
 class Arquivo {
 public:
-    Arquivo(std::string bytes, std::size_t limite) : bytes_(std::move(bytes)), limite_(limite) {
+    Arquivo(std::string bytes, const Limites& limites) : bytes_(std::move(bytes)), limites_(limites) {
         zip_error_t erro;
         zip_error_init(&erro);
         zip_source_t* fonte = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &erro);
@@ -53,76 +71,160 @@ public:
         return static_cast<zip_uint64_t>(i);
     }
 
-    std::optional<std::string> ler(const std::string& nome) const {
-        const auto i = localizar(nome);
-        if (!i) return std::nullopt;
-        return ler_indice(*i, nome);
-    }
-
-private:
-    std::string ler_indice(zip_uint64_t indice, const std::string& nome) const {
+    // Hands the unpacked part to parte piece by piece. False when there is no such part.
+    bool ler(const std::string& nome, const std::function<void(const char*, std::size_t)>& parte) {
+        const auto indice = localizar(nome);
+        if (!indice) return false;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip_, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 && st.size > limite_)
+        if (zip_stat_index(zip_, *indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) != 0 &&
+            st.size > limites_.bytes_entrada)
             throw ErroXlsx("Parte da planilha grande demais: " + nome);
-        zip_file_t* f = zip_fopen_index(zip_, indice, 0);
+        zip_file_t* f = zip_fopen_index(zip_, *indice, 0);
         if (f == nullptr) throw ErroXlsx("Não foi possível ler a parte da planilha: " + nome);
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guarda(f, zip_fclose);
-        std::string dados;
+        std::size_t lidos_da_parte = 0;
         char bloco[64 * 1024];
         for (;;) {
             const zip_int64_t n = zip_fread(f, bloco, sizeof bloco);
             if (n < 0) throw ErroXlsx("Parte da planilha danificada: " + nome);
             if (n == 0) break;
-            if (dados.size() + static_cast<std::size_t>(n) > limite_)
-                throw ErroXlsx("Parte da planilha grande demais: " + nome);
-            dados.append(bloco, static_cast<std::size_t>(n));
+            const auto tamanho = static_cast<std::size_t>(n);
+            lidos_da_parte += tamanho;
+            lidos_ += tamanho;
+            if (lidos_da_parte > limites_.bytes_entrada) throw ErroXlsx("Parte da planilha grande demais: " + nome);
+            if (lidos_ > limites_.bytes_lidos) throw ErroXlsx("A planilha é grande demais para ser lida.");
+            parte(bloco, tamanho);
         }
-        return dados;
+        return true;
     }
 
+private:
     std::string bytes_;
-    std::size_t limite_;
+    const Limites& limites_;
     zip_t* zip_ = nullptr;
+    std::size_t lidos_ = 0;
 };
 
-std::string ler_bytes(const std::filesystem::path& arquivo) {
+std::string ler_bytes(const std::filesystem::path& arquivo, std::size_t limite) {
     std::ifstream in(arquivo, std::ios::binary);
     if (!in) throw ErroXlsx("Não foi possível abrir o arquivo: " + nome_arquivo_utf8(arquivo));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    const auto tamanho = std::filesystem::file_size(arquivo, ec);
+    if (!ec && tamanho > limite) throw ErroXlsx("Arquivo grande demais para uma planilha: " + nome_arquivo_utf8(arquivo));
+    std::string bytes;
+    char bloco[64 * 1024];
+    while (in.read(bloco, sizeof bloco) || in.gcount() > 0) {
+        bytes.append(bloco, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > limite) throw ErroXlsx("Arquivo grande demais para uma planilha: " + nome_arquivo_utf8(arquivo));
+    }
     if (in.bad()) throw ErroXlsx("Não foi possível ler o arquivo: " + nome_arquivo_utf8(arquivo));
     return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
-// XML helpers: elements are matched by local name, whatever prefix the writer used.
+// Streaming XML: elements are matched by local name, whatever prefix the writer used. Handlers
+// never let an exception cross the parser's C frames: the first one is kept, the parser is
+// stopped, and it is thrown again once the parser has returned.
 
 const char* nome_local(const char* nome) {
     const char* dois_pontos = std::strrchr(nome, ':');
     return dois_pontos != nullptr ? dois_pontos + 1 : nome;
 }
 
-bool e(const pugi::xml_node& no, const char* nome) {
-    return no.type() == pugi::node_element && std::strcmp(nome_local(no.name()), nome) == 0;
-}
+bool igual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-pugi::xml_node filho(const pugi::xml_node& no, const char* nome) {
-    for (pugi::xml_node f : no.children())
-        if (e(f, nome)) return f;
-    return {};
-}
-
-const char* atributo(const pugi::xml_node& no, const char* nome) {
-    for (pugi::xml_attribute a : no.attributes())
-        if (std::strcmp(nome_local(a.name()), nome) == 0) return a.value();
+const char* atributo(const char** atributos, const char* nome) {
+    for (const char** a = atributos; a != nullptr && *a != nullptr; a += 2)
+        if (igual(nome_local(a[0]), nome)) return a[1];
     return nullptr;
 }
 
-pugi::xml_document analisar(const std::string& xml, const std::string& parte) {
-    pugi::xml_document doc;
-    const auto r = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!r) throw ErroXlsx("XML inválido na parte da planilha: " + parte);
-    return doc;
+class AnalisadorXml {
+public:
+    explicit AnalisadorXml(std::string parte) : parte_(std::move(parte)), p_(XML_ParserCreate(nullptr)) {
+        if (p_ == nullptr) throw ErroXlsx("Memória insuficiente para ler a planilha.");
+        XML_SetUserData(p_, this);
+        XML_SetElementHandler(p_, &AnalisadorXml::ao_abrir, &AnalisadorXml::ao_fechar);
+        XML_SetCharacterDataHandler(p_, &AnalisadorXml::ao_texto);
+        // A workbook has no document type: any declaration (and the entities it could define)
+        // is refused.
+        XML_SetStartDoctypeDeclHandler(p_, &AnalisadorXml::ao_doctype);
+    }
+    virtual ~AnalisadorXml() { XML_ParserFree(p_); }
+    AnalisadorXml(const AnalisadorXml&) = delete;
+    AnalisadorXml& operator=(const AnalisadorXml&) = delete;
+
+    void alimentar(const char* dados, std::size_t n) {
+        fornecidos_ += n;
+        verificar(XML_Parse(p_, dados, static_cast<int>(n), XML_FALSE));
+        const XML_Index posicao = XML_GetCurrentByteIndex(p_);
+        if (posicao >= 0 && fornecidos_ - static_cast<std::size_t>(posicao) > MAX_MARCA)
+            throw ErroXlsx("Marca XML grande demais na parte da planilha: " + parte_);
+    }
+    void terminar() { verificar(XML_Parse(p_, nullptr, 0, XML_TRUE)); }
+
+protected:
+    // Depth of the element being opened or closed (the root is 1).
+    virtual void abrir(int profundidade, const char* nome, const char** atributos) = 0;
+    virtual void fechar(int profundidade, const char* nome) = 0;
+    virtual void texto(const char* dados, std::size_t n) = 0;
+    const std::string& parte() const { return parte_; }
+
+private:
+    void verificar(XML_Status status) {
+        if (erro_) std::rethrow_exception(erro_);
+        if (status != XML_STATUS_OK) throw ErroXlsx("XML inválido na parte da planilha: " + parte_);
+    }
+    void falhar(std::exception_ptr e) {
+        if (!erro_) erro_ = std::move(e);
+        XML_StopParser(p_, XML_FALSE);
+    }
+    static void ao_abrir(void* dados, const XML_Char* nome, const XML_Char** atributos) {
+        auto* a = static_cast<AnalisadorXml*>(dados);
+        if (a->erro_) return;
+        try {
+            if (++a->profundidade_ > MAX_PROFUNDIDADE_XML) throw ErroXlsx("XML aninhado demais na parte da planilha: " + a->parte_);
+            a->abrir(a->profundidade_, nome_local(nome), atributos);
+        } catch (...) {
+            a->falhar(std::current_exception());
+        }
+    }
+    static void ao_fechar(void* dados, const XML_Char* nome) {
+        auto* a = static_cast<AnalisadorXml*>(dados);
+        if (a->erro_) return;
+        try {
+            a->fechar(a->profundidade_--, nome_local(nome));
+        } catch (...) {
+            a->falhar(std::current_exception());
+        }
+    }
+    static void ao_texto(void* dados, const XML_Char* s, int n) {
+        auto* a = static_cast<AnalisadorXml*>(dados);
+        if (a->erro_ || n <= 0) return;
+        try {
+            a->texto(s, static_cast<std::size_t>(n));
+        } catch (...) {
+            a->falhar(std::current_exception());
+        }
+    }
+    static void ao_doctype(void* dados, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        auto* a = static_cast<AnalisadorXml*>(dados);
+        a->falhar(std::make_exception_ptr(ErroXlsx("Declaração de tipo de documento na parte da planilha: " + a->parte_)));
+    }
+
+    std::string parte_;
+    XML_Parser p_;
+    std::exception_ptr erro_;
+    int profundidade_ = 0;
+    std::size_t fornecidos_ = 0;
+};
+
+// Parses a part of the archive with an analyser. False when there is no such part.
+bool analisar_parte(Arquivo& zip, const std::string& nome, AnalisadorXml& analisador) {
+    if (!zip.ler(nome, [&](const char* dados, std::size_t n) { analisador.alimentar(dados, n); })) return false;
+    analisador.terminar();
+    return true;
 }
 
 // Text escaped by the format as _xHHHH_ (control characters and the like) back to UTF-8.
@@ -146,8 +248,7 @@ int valor_hex(char c) {
     return -1;
 }
 
-std::string desescapar(const char* texto) {
-    std::string s(texto);
+std::string desescapar(std::string s) {
     if (s.find("_x") == std::string::npos) return s;
     std::string saida;
     saida.reserve(s.size());
@@ -175,20 +276,53 @@ std::string desescapar(const char* texto) {
     return saida;
 }
 
-// The text of a string item (<si> or <is>): a plain <t>, or the <t> of every rich run
-// concatenated. Phonetic runs (<rPh>) are not part of the text.
-std::string texto_item(const pugi::xml_node& item) {
-    std::string texto;
-    for (pugi::xml_node f : item.children()) {
-        if (e(f, "t")) {
-            texto += desescapar(f.text().get());
-        } else if (e(f, "r")) {
-            const pugi::xml_node t = filho(f, "t");
-            if (t) texto += desescapar(t.text().get());
+// Text of a string item (<si> or <is>) as it streams: a plain <t>, or the first <t> of every
+// rich run, concatenated. Phonetic runs (<rPh>) are not part of the text. Depths are relative
+// to the item's own element.
+class TextoDeItem {
+public:
+    explicit TextoDeItem(std::size_t limite) : limite_(limite) {}
+
+    void comecar() {
+        texto_.clear();
+        pedaco_.clear();
+        capturando_ = false;
+        em_trecho_ = false;
+    }
+    void abrir(int relativa, const char* nome) {
+        if (relativa == 1 && igual(nome, "t")) {
+            capturando_ = true;
+        } else if (relativa == 1 && igual(nome, "r")) {
+            em_trecho_ = true;
+            t_do_trecho_ = false;
+        } else if (relativa == 2 && em_trecho_ && !t_do_trecho_ && igual(nome, "t")) {
+            capturando_ = true;
+            t_do_trecho_ = true;
         }
     }
-    return texto;
-}
+    void fechar(int relativa) {
+        if (capturando_ && ((relativa == 1 && !em_trecho_) || (relativa == 2 && em_trecho_))) {
+            capturando_ = false;
+            texto_ += desescapar(std::move(pedaco_));
+            pedaco_.clear();
+        }
+        if (relativa == 1) em_trecho_ = false;
+    }
+    void texto(const char* dados, std::size_t n) {
+        if (!capturando_) return;
+        if (texto_.size() + pedaco_.size() + n > limite_) throw ErroXlsx("Texto grande demais na planilha.");
+        pedaco_.append(dados, n);
+    }
+    std::string& resultado() { return texto_; }
+
+private:
+    std::size_t limite_;
+    std::string texto_;
+    std::string pedaco_;
+    bool capturando_ = false;
+    bool em_trecho_ = false;
+    bool t_do_trecho_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Part names and relationships.
@@ -238,25 +372,39 @@ struct Relacao {
     std::string parte;  // resolved part name
 };
 
-std::vector<Relacao> ler_relacoes(const Arquivo& zip, const std::string& parte) {
+class LeitorRelacoes : public AnalisadorXml {
+public:
+    LeitorRelacoes(const std::string& nome, std::string pasta_origem) : AnalisadorXml(nome), pasta_(std::move(pasta_origem)) {}
     std::vector<Relacao> relacoes;
-    const std::string nome_rels = rels_da_parte(parte);
-    const auto xml = zip.ler(nome_rels);
-    if (!xml) return relacoes;
-    const pugi::xml_document doc = analisar(*xml, nome_rels);
-    for (pugi::xml_node r : filho(doc, "Relationships").children()) {
-        if (!e(r, "Relationship")) continue;
-        const char* modo = atributo(r, "TargetMode");
-        if (modo != nullptr && std::strcmp(modo, "External") == 0) continue;
-        const char* id = atributo(r, "Id");
-        const char* alvo = atributo(r, "Target");
-        const char* tipo = atributo(r, "Type");
-        if (id == nullptr || alvo == nullptr) continue;
-        auto resolvido = resolver_alvo(pasta_da_parte(parte), alvo);
-        if (!resolvido) continue;
-        relacoes.push_back({id, tipo != nullptr ? tipo : "", *resolvido});
+
+protected:
+    void abrir(int profundidade, const char* nome, const char** atributos) override {
+        if (profundidade == 1) raiz_ = igual(nome, "Relationships");
+        if (profundidade != 2 || !raiz_ || !igual(nome, "Relationship")) return;
+        const char* modo = atributo(atributos, "TargetMode");
+        if (modo != nullptr && igual(modo, "External")) return;
+        const char* id = atributo(atributos, "Id");
+        const char* alvo = atributo(atributos, "Target");
+        const char* tipo = atributo(atributos, "Type");
+        if (id == nullptr || alvo == nullptr) return;
+        auto resolvido = resolver_alvo(pasta_, alvo);
+        if (!resolvido) return;
+        if (relacoes.size() == MAX_RELACOES) throw ErroXlsx("Relações demais na parte da planilha: " + parte());
+        relacoes.push_back({id, tipo != nullptr ? tipo : "", std::move(*resolvido)});
     }
-    return relacoes;
+    void fechar(int, const char*) override {}
+    void texto(const char*, std::size_t) override {}
+
+private:
+    std::string pasta_;
+    bool raiz_ = false;
+};
+
+std::vector<Relacao> ler_relacoes(Arquivo& zip, const std::string& parte) {
+    const std::string nome_rels = rels_da_parte(parte);
+    LeitorRelacoes leitor(nome_rels, pasta_da_parte(parte));
+    if (!analisar_parte(zip, nome_rels, leitor)) return {};
+    return std::move(leitor.relacoes);
 }
 
 bool tipo_termina_em(const Relacao& r, const char* sufixo) {
@@ -264,21 +412,103 @@ bool tipo_termina_em(const Relacao& r, const char* sufixo) {
     return r.tipo.size() >= n && r.tipo.compare(r.tipo.size() - n, n, sufixo) == 0;
 }
 
-std::string localizar_workbook(const Arquivo& zip) {
+std::string localizar_workbook(Arquivo& zip) {
     for (const auto& r : ler_relacoes(zip, ""))  // "_rels/.rels"
         if (tipo_termina_em(r, "/officeDocument") && zip.localizar(r.parte)) return r.parte;
     return "xl/workbook.xml";
 }
 
-std::vector<std::string> ler_textos_compartilhados(const Arquivo& zip, const std::string& parte) {
-    std::vector<std::string> textos;
-    const auto xml = zip.ler(parte);
-    if (!xml) return textos;
-    const pugi::xml_document doc = analisar(*xml, parte);
-    for (pugi::xml_node si : filho(doc, "sst").children())
-        if (e(si, "si")) textos.push_back(texto_item(si));
-    return textos;
-}
+struct Aba {
+    std::string nome;
+    std::optional<std::string> id;
+};
+
+// The sheets of the first <sheets> of the workbook, in order.
+class LeitorWorkbook : public AnalisadorXml {
+public:
+    using AnalisadorXml::AnalisadorXml;
+    std::vector<Aba> abas;
+
+protected:
+    void abrir(int profundidade, const char* nome, const char** atributos) override {
+        if (profundidade == 1) raiz_ = igual(nome, "workbook");
+        if (profundidade == 2 && raiz_ && igual(nome, "sheets")) em_abas_ = !abas_vistas_;
+        if (profundidade != 3 || !em_abas_ || !igual(nome, "sheet")) return;
+        if (abas.size() == MAX_ABAS) throw ErroXlsx("Abas demais na planilha.");
+        const char* n = atributo(atributos, "name");
+        const char* id = atributo(atributos, "id");
+        abas.push_back({n != nullptr ? n : "", id != nullptr ? std::optional<std::string>(id) : std::nullopt});
+    }
+    void fechar(int profundidade, const char*) override {
+        if (profundidade == 2 && em_abas_) {
+            em_abas_ = false;
+            abas_vistas_ = true;
+        }
+    }
+    void texto(const char*, std::size_t) override {}
+
+private:
+    bool raiz_ = false;
+    bool em_abas_ = false;
+    bool abas_vistas_ = false;
+};
+
+// The shared strings, held as one block of text with the end of each string.
+class TextosCompartilhados {
+public:
+    std::size_t tamanho() const { return fins_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t inicio = i == 0 ? 0 : fins_[i - 1];
+        return std::string_view(bloco_).substr(inicio, fins_[i] - inicio);
+    }
+    void anexar(const std::string& texto, std::size_t limite_texto) {
+        if (fins_.size() == MAX_TEXTOS_COMPARTILHADOS)
+            throw ErroXlsx("A planilha passa do limite de " + com_pontos(MAX_TEXTOS_COMPARTILHADOS) + " textos compartilhados.");
+        if (bloco_.size() + texto.size() > limite_texto) throw ErroXlsx("A planilha tem texto demais para ser lida.");
+        bloco_ += texto;
+        fins_.push_back(bloco_.size());
+    }
+
+private:
+    std::string bloco_;
+    std::vector<std::size_t> fins_;
+};
+
+class LeitorTextos : public AnalisadorXml {
+public:
+    LeitorTextos(const std::string& nome, TextosCompartilhados& destino, std::size_t limite_texto)
+        : AnalisadorXml(nome), destino_(destino), limite_(limite_texto), item_(limite_texto) {}
+
+protected:
+    void abrir(int profundidade, const char* nome, const char**) override {
+        if (profundidade == 1) raiz_ = igual(nome, "sst");
+        if (profundidade == 2 && raiz_ && igual(nome, "si")) {
+            em_item_ = true;
+            item_.comecar();
+        } else if (em_item_ && profundidade > 2) {
+            item_.abrir(profundidade - 2, nome);
+        }
+    }
+    void fechar(int profundidade, const char*) override {
+        if (!em_item_) return;
+        if (profundidade == 2) {
+            em_item_ = false;
+            destino_.anexar(item_.resultado(), limite_);
+        } else {
+            item_.fechar(profundidade - 2);
+        }
+    }
+    void texto(const char* dados, std::size_t n) override {
+        if (em_item_) item_.texto(dados, n);
+    }
+
+private:
+    TextosCompartilhados& destino_;
+    std::size_t limite_;
+    TextoDeItem item_;
+    bool raiz_ = false;
+    bool em_item_ = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Cells.
@@ -294,60 +524,210 @@ bool ler_inteiro(const char* texto, long long& valor) {
     return true;
 }
 
-std::string texto_celula(const pugi::xml_node& c, const std::vector<std::string>& compartilhados) {
-    const char* tipo = atributo(c, "t");
-    const std::string t = tipo != nullptr ? tipo : "n";
-    const pugi::xml_node v = filho(c, "v");
-    const char* valor = v ? v.text().get() : "";
-    if (t == "inlineStr") {
-        const pugi::xml_node is = filho(c, "is");
-        return is ? texto_item(is) : std::string(valor);
-    }
-    if (!v) return {};
-    if (t == "s") {
-        long long indice = 0;
-        if (!ler_inteiro(valor, indice) || indice >= static_cast<long long>(compartilhados.size()))
-            throw ErroXlsx("Referência a texto compartilhado inválida na planilha.");
-        return compartilhados[static_cast<std::size_t>(indice)];
-    }
-    if (t == "b") return std::strcmp(valor, "0") == 0 ? "FALSE" : (std::strcmp(valor, "1") == 0 ? "TRUE" : valor);
-    if (t == "str") return desescapar(valor);
-    return valor;  // numbers, errors, ISO dates: the text as written
-}
+// What a read has kept so far, against its caps.
+struct Orcamento {
+    const Limites& limites;
+    std::size_t elementos = 0;
+    std::size_t celulas = 0;
+    std::size_t bytes_texto = 0;
 
-void ler_celulas(const pugi::xml_document& doc, const std::vector<std::string>& compartilhados, Planilha& planilha) {
-    // Worksheets and macro sheets keep their cells in sheetData; chart sheets have none.
-    const pugi::xml_node dados = filho(doc.document_element(), "sheetData");
-    int linha = -1;
-    for (pugi::xml_node row : dados.children()) {
-        if (!e(row, "row")) continue;
-        long long r = 0;
-        if (ler_inteiro(atributo(row, "r"), r) && r >= 1 && r <= MAX_LINHAS)
-            linha = static_cast<int>(r - 1);
-        else
-            ++linha;
-        if (linha >= MAX_LINHAS) throw ErroXlsx("Planilha com linhas além do limite.");
-        // A cell without a reference follows the previous cell of its row.
-        int linha_anterior = linha;
-        int coluna = -1;
-        for (pugi::xml_node c : row.children()) {
-            if (!e(c, "c")) continue;
-            int l = linha_anterior;
-            int col = coluna + 1;
-            const char* ref = atributo(c, "r");
-            if (ref != nullptr && *ref != '\0' && !converter_referencia(ref, l, col))
-                throw ErroXlsx(std::string("Referência de célula inválida: ") + ref);
-            if (col >= MAX_COLUNAS) throw ErroXlsx("Planilha com colunas além do limite.");
-            linha_anterior = l;
-            coluna = col;
-            std::string texto = texto_celula(c, compartilhados);
-            if (!texto.empty()) planilha.celulas.push_back({l, col, std::move(texto)});
+    void contar_elemento() {
+        if (++elementos > limites.elementos_celula)
+            throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.elementos_celula) + " células.");
+    }
+    void contar(const std::string& texto) {
+        if (++celulas > limites.celulas)
+            throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.celulas) + " células com texto.");
+        bytes_texto += texto.size();
+        if (bytes_texto > limites.bytes_texto) throw ErroXlsx("A planilha tem texto demais para ser lida.");
+    }
+};
+
+// The cells of a worksheet or macro sheet (<sheetData> under the root; chart sheets have none).
+class LeitorCelulas : public AnalisadorXml {
+public:
+    LeitorCelulas(const std::string& nome, const TextosCompartilhados& compartilhados, Orcamento& orcamento,
+                  Planilha& planilha)
+        : AnalisadorXml(nome),
+          compartilhados_(compartilhados),
+          orcamento_(orcamento),
+          planilha_(planilha),
+          item_(orcamento.limites.bytes_texto) {}
+
+protected:
+    void abrir(int profundidade, const char* nome, const char** atributos) override {
+        switch (profundidade) {
+            case 2:
+                em_dados_ = igual(nome, "sheetData") && !dados_vistos_;
+                return;
+            case 3:
+                if (em_dados_ && igual(nome, "row")) abrir_linha(atributos);
+                return;
+            case 4:
+                if (em_linha_ && igual(nome, "c")) abrir_celula(atributos);
+                return;
+            case 5:
+                if (!em_celula_) return;
+                if (igual(nome, "v") && !tem_v_) {
+                    tem_v_ = true;
+                    em_v_ = true;
+                } else if (igual(nome, "is") && !tem_is_) {
+                    tem_is_ = true;
+                    em_is_ = true;
+                    item_.comecar();
+                }
+                return;
+            default:
+                if (em_is_ && profundidade > 5) item_.abrir(profundidade - 5, nome);
         }
     }
+    void fechar(int profundidade, const char*) override {
+        switch (profundidade) {
+            case 2:
+                if (em_dados_) dados_vistos_ = true;
+                em_dados_ = false;
+                return;
+            case 3:
+                em_linha_ = false;
+                return;
+            case 4:
+                if (em_celula_) fechar_celula();
+                return;
+            case 5:
+                em_v_ = false;
+                em_is_ = false;
+                return;
+            default:
+                if (em_is_ && profundidade > 5) item_.fechar(profundidade - 5);
+        }
+    }
+    void texto(const char* dados, std::size_t n) override {
+        if (em_v_) {
+            if (v_.size() + n > orcamento_.limites.bytes_texto) throw ErroXlsx("Texto grande demais na planilha.");
+            v_.append(dados, n);
+        } else if (em_is_) {
+            item_.texto(dados, n);
+        }
+    }
+
+private:
+    void abrir_linha(const char** atributos) {
+        long long r = 0;
+        if (ler_inteiro(atributo(atributos, "r"), r) && r >= 1 && r <= MAX_LINHAS)
+            linha_ = static_cast<int>(r - 1);
+        else
+            ++linha_;
+        if (linha_ >= MAX_LINHAS) throw ErroXlsx("Planilha com linhas além do limite.");
+        em_linha_ = true;
+        // A cell without a reference follows the previous cell of its row.
+        linha_anterior_ = linha_;
+        coluna_ = -1;
+    }
+    void abrir_celula(const char** atributos) {
+        int l = linha_anterior_;
+        int col = coluna_ + 1;
+        const char* ref = atributo(atributos, "r");
+        if (ref != nullptr && *ref != '\0' && !converter_referencia(ref, l, col))
+            throw ErroXlsx(std::string("Referência de célula inválida: ") + ref);
+        if (col >= MAX_COLUNAS) throw ErroXlsx("Planilha com colunas além do limite.");
+        orcamento_.contar_elemento();
+        linha_anterior_ = l;
+        coluna_ = col;
+        tipo_ = tipo_de(atributo(atributos, "t"));
+        em_celula_ = true;
+        tem_v_ = tem_is_ = em_v_ = em_is_ = false;
+        v_.clear();
+    }
+    void fechar_celula() {
+        em_celula_ = false;
+        std::string texto = texto_celula();
+        if (texto.empty()) return;
+        orcamento_.contar(texto);
+        planilha_.celulas.push_back({linha_anterior_, coluna_, std::move(texto)});
+    }
+    enum class Tipo { Numero, Compartilhado, EmLinha, Booleano, TextoDeFormula };
+    static Tipo tipo_de(const char* t) {
+        if (t == nullptr) return Tipo::Numero;
+        if (igual(t, "s")) return Tipo::Compartilhado;
+        if (igual(t, "inlineStr")) return Tipo::EmLinha;
+        if (igual(t, "b")) return Tipo::Booleano;
+        if (igual(t, "str")) return Tipo::TextoDeFormula;
+        return Tipo::Numero;  // "n", "e", "d" and anything else: the value as written
+    }
+    std::string texto_celula() {
+        if (tipo_ == Tipo::EmLinha) return tem_is_ ? std::move(item_.resultado()) : std::move(v_);
+        if (!tem_v_) return {};
+        if (tipo_ == Tipo::Compartilhado) {
+            long long indice = 0;
+            if (!ler_inteiro(v_.c_str(), indice) || indice >= static_cast<long long>(compartilhados_.tamanho()))
+                throw ErroXlsx("Referência a texto compartilhado inválida na planilha.");
+            return std::string(compartilhados_[static_cast<std::size_t>(indice)]);
+        }
+        if (tipo_ == Tipo::Booleano) return v_ == "0" ? "FALSE" : (v_ == "1" ? "TRUE" : std::move(v_));
+        if (tipo_ == Tipo::TextoDeFormula) return desescapar(std::move(v_));
+        return std::move(v_);  // numbers, errors, ISO dates: the text as written
+    }
+
+    const TextosCompartilhados& compartilhados_;
+    Orcamento& orcamento_;
+    Planilha& planilha_;
+    TextoDeItem item_;
+    bool em_dados_ = false;
+    bool dados_vistos_ = false;
+    bool em_linha_ = false;
+    bool em_celula_ = false;
+    bool tem_v_ = false;
+    bool tem_is_ = false;
+    bool em_v_ = false;
+    bool em_is_ = false;
+    int linha_ = -1;
+    int linha_anterior_ = -1;
+    int coluna_ = -1;
+    Tipo tipo_ = Tipo::Numero;
+    std::string v_;
+};
+
+// Reads the sheets in order and hands each over to ao_ler, which may take it.
+void percorrer(const std::filesystem::path& arquivo, const std::function<void(Planilha&)>& ao_ler,
+               const Limites& limites, std::size_t max_abas) {
+    Arquivo zip(ler_bytes(arquivo, limites.bytes_arquivo), limites);
+
+    const std::string parte_workbook = localizar_workbook(zip);
+    LeitorWorkbook workbook(parte_workbook);
+    if (!analisar_parte(zip, parte_workbook, workbook))
+        throw ErroXlsx("Arquivo não é uma planilha XLSX válida (sem pasta de trabalho).");
+    const auto relacoes = ler_relacoes(zip, parte_workbook);
+
+    std::string parte_textos = pasta_da_parte(parte_workbook) + "sharedStrings.xml";
+    for (const auto& r : relacoes)
+        if (tipo_termina_em(r, "/sharedStrings")) parte_textos = r.parte;
+    TextosCompartilhados compartilhados;
+    LeitorTextos leitor_textos(parte_textos, compartilhados, limites.bytes_texto);
+    analisar_parte(zip, parte_textos, leitor_textos);
+
+    Orcamento orcamento{limites};
+    std::size_t lidas = 0;
+    for (const Aba& aba : workbook.abas) {
+        if (lidas++ == max_abas) break;
+        Planilha planilha;
+        planilha.nome = aba.nome;
+        const Relacao* relacao = nullptr;
+        for (const auto& r : relacoes)
+            if (aba.id && r.id == *aba.id) relacao = &r;
+        if (relacao == nullptr) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
+        LeitorCelulas celulas(relacao->parte, compartilhados, orcamento, planilha);
+        if (!analisar_parte(zip, relacao->parte, celulas)) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
+        ao_ler(planilha);
+    }
 }
 
-void percorrer(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
-               std::size_t limite_entrada, std::size_t max_abas);
+Limites com_entrada(std::size_t limite_entrada) {
+    Limites l;
+    l.bytes_entrada = limite_entrada;
+    return l;
+}
+
+const std::string VAZIO;
 
 }  // namespace
 
@@ -376,7 +756,49 @@ bool converter_referencia(const std::string& referencia, int& linha, int& coluna
     return true;
 }
 
+const std::string& LinhaPlanilha::texto(int coluna) const {
+    const auto it = std::lower_bound(celulas.begin(), celulas.end(), coluna,
+                                     [](const Celula* c, int col) { return c->coluna < col; });
+    return it != celulas.end() && (*it)->coluna == coluna ? (*it)->texto : VAZIO;
+}
+
+std::vector<LinhaPlanilha> Planilha::como_linhas() const {
+    std::vector<std::uint32_t> ordem(celulas.size());
+    std::iota(ordem.begin(), ordem.end(), 0u);
+    std::stable_sort(ordem.begin(), ordem.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const Celula& x = celulas[a];
+        const Celula& y = celulas[b];
+        return x.linha != y.linha ? x.linha < y.linha : x.coluna < y.coluna;
+    });
+    std::vector<LinhaPlanilha> linhas;
+    for (const std::uint32_t i : ordem) {
+        const Celula& c = celulas[i];
+        if (linhas.empty() || linhas.back().linha != c.linha) linhas.push_back({c.linha, {}});
+        auto& da_linha = linhas.back().celulas;
+        // Equal places keep their file order in the stable sort: the later one wins.
+        if (!da_linha.empty() && da_linha.back()->coluna == c.coluna)
+            da_linha.back() = &c;
+        else
+            da_linha.push_back(&c);
+    }
+    return linhas;
+}
+
 std::vector<std::vector<std::string>> Planilha::como_grade() const {
+    // The places the grid would hold, counted before it is built: one per row up to the last
+    // used one, plus each used row's length (its last used column + 1).
+    std::vector<std::pair<int, int>> pares;  // (row, column), the last column of a row first
+    pares.reserve(celulas.size());
+    for (const Celula& c : celulas) pares.emplace_back(c.linha, c.coluna);
+    std::sort(pares.begin(), pares.end(),
+              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+    std::size_t lugares = pares.empty() ? 0 : static_cast<std::size_t>(pares.back().first) + 1;
+    for (std::size_t i = 0; i < pares.size(); ++i) {
+        if (i == 0 || pares[i].first != pares[i - 1].first) lugares += static_cast<std::size_t>(pares[i].second) + 1;
+    }
+    if (lugares > 1'000'000 + 4 * celulas.size())
+        throw ErroXlsx("A planilha tem células muito espalhadas para ser lida como grade.");
+
     std::vector<std::vector<std::string>> grade;
     for (const Celula& c : celulas) {
         if (c.linha < 0 || c.coluna < 0) continue;
@@ -395,60 +817,28 @@ std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo) {
 
 std::vector<Planilha> ler_planilhas(const std::filesystem::path& arquivo, std::size_t limite_entrada) {
     std::vector<Planilha> planilhas;
-    percorrer_planilhas(arquivo, [&](const Planilha& p) { planilhas.push_back(p); }, limite_entrada);
+    percorrer(arquivo, [&](Planilha& p) { planilhas.push_back(std::move(p)); }, com_entrada(limite_entrada),
+              static_cast<std::size_t>(-1));
     return planilhas;
 }
 
 void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
                          std::size_t limite_entrada) {
-    percorrer(arquivo, ao_ler, limite_entrada, static_cast<std::size_t>(-1));
+    percorrer(arquivo, [&](Planilha& p) { ao_ler(p); }, com_entrada(limite_entrada), static_cast<std::size_t>(-1));
 }
 
-Planilha ler_primeira_planilha(const std::filesystem::path& arquivo) {
+void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
+                         const Limites& limites) {
+    percorrer(arquivo, [&](Planilha& p) { ao_ler(p); }, limites, static_cast<std::size_t>(-1));
+}
+
+Planilha ler_primeira_planilha(const std::filesystem::path& arquivo) { return ler_primeira_planilha(arquivo, Limites{}); }
+
+Planilha ler_primeira_planilha(const std::filesystem::path& arquivo, const Limites& limites) {
     std::optional<Planilha> primeira;
-    percorrer(arquivo, [&](const Planilha& p) { primeira = p; }, LIMITE_ENTRADA_PADRAO, 1);
+    percorrer(arquivo, [&](Planilha& p) { primeira = std::move(p); }, limites, 1);
     if (!primeira) throw ErroXlsx("A planilha não tem nenhuma aba.");
     return std::move(*primeira);
 }
-
-namespace {
-
-void percorrer(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
-               std::size_t limite_entrada, std::size_t max_abas) {
-    Arquivo zip(ler_bytes(arquivo), limite_entrada);
-
-    const std::string parte_workbook = localizar_workbook(zip);
-    const auto xml_workbook = zip.ler(parte_workbook);
-    if (!xml_workbook) throw ErroXlsx("Arquivo não é uma planilha XLSX válida (sem pasta de trabalho).");
-    const pugi::xml_document workbook = analisar(*xml_workbook, parte_workbook);
-    const auto relacoes = ler_relacoes(zip, parte_workbook);
-
-    std::string parte_textos = pasta_da_parte(parte_workbook) + "sharedStrings.xml";
-    for (const auto& r : relacoes)
-        if (tipo_termina_em(r, "/sharedStrings")) parte_textos = r.parte;
-    const std::vector<std::string> compartilhados = ler_textos_compartilhados(zip, parte_textos);
-
-    const pugi::xml_node sheets = filho(filho(workbook, "workbook"), "sheets");
-    std::size_t lidas = 0;
-    for (pugi::xml_node sheet : sheets.children()) {
-        if (!e(sheet, "sheet")) continue;
-        if (lidas++ == max_abas) break;
-        Planilha planilha;
-        const char* nome = atributo(sheet, "name");
-        planilha.nome = nome != nullptr ? nome : "";
-        const char* id = atributo(sheet, "id");
-        const Relacao* relacao = nullptr;
-        for (const auto& r : relacoes)
-            if (id != nullptr && r.id == id) relacao = &r;
-        if (relacao == nullptr) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
-        const auto xml = zip.ler(relacao->parte);
-        if (!xml) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
-        const pugi::xml_document doc = analisar(*xml, relacao->parte);
-        ler_celulas(doc, compartilhados, planilha);
-        ao_ler(planilha);
-    }
-}
-
-}  // namespace
 
 }  // namespace arbenta::xlsx

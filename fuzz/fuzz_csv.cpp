@@ -1,0 +1,40 @@
+// The NF-e spreadsheet reader: from bytes, and from a file (read in windows). Both must agree, and
+// every cell must lie inside the table's text.
+#include "comum.h"
+#include "core/processador/planilha_csv.h"
+
+#include <functional>
+#include <string_view>
+
+using namespace arbenta;
+
+namespace {
+
+// Every cell of the table in one text (or "erro" when the reader refused the input).
+std::string achatar(const std::function<processador::PlanilhaCsv()>& ler) {
+    std::string texto;
+    try {
+        const auto p = ler();
+        for (std::size_t l = 0; l < p.linhas(); ++l) {
+            for (std::size_t c = 0; c < p.colunas(); ++c) {
+                if (const auto celula = p.celula(l, c)) texto.append(*celula).push_back('\x1f');
+                texto.push_back('\x1e');
+            }
+        }
+    } catch (const processador::ErroLeitura&) {
+        return "erro";
+    }
+    return texto;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
+    const std::string_view bytes(reinterpret_cast<const char*>(dados), n);
+    const std::string memoria = achatar([&] { return processador::analisar_csv_latin1(bytes); });
+    const auto arquivo = fuzz::arquivo_de_trabalho("planilha.csv");
+    fuzz::gravar(arquivo, dados, n);
+    const std::string do_arquivo = achatar([&] { return processador::ler_csv_latin1(arquivo); });
+    if (memoria != do_arquivo) fuzz::falhou("o arquivo lido em partes difere dos mesmos bytes lidos de uma vez");
+    return 0;
+}
