@@ -30,7 +30,4 @@ inline void exigir_navegador() {
         << "chromedriver não instalado (apt-get install chromium-driver)";
 }
 
-// Processes whose command line contains the text (a run's own profile folder).
-std::vector<long> processos_com(const std::string& trecho);
-
 }  // namespace arbenta::teste

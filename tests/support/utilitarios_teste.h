@@ -44,6 +44,10 @@ bool programa_existe(const std::string& programa);
 // Deadlines are generous: a busy machine is slow, not wrong.
 bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite = std::chrono::seconds(30));
 
+// Processes whose command line contains the text (a run's own browser profile folder); empty
+// where the system does not list them (only Linux does here).
+std::vector<long> processos_com(const std::string& trecho);
+
 // A Python 3 that has the "cryptography" package (Debian's first), or "" when none has it.
 std::string python_com_cryptography();
 
