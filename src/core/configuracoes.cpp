@@ -220,6 +220,21 @@ std::string montar_url_http(const std::string& host, const std::string& caminho)
     return "http://" + host + caminho;
 }
 
+bool endereco_no_host(const std::string& url, const std::string& host) {
+    if (!host_valido(host)) return false;
+    auto minusculas = [](std::string t) {
+        for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const bool http = host_loopback(host);
+    const std::string esquema = http ? "http://" : "https://";
+    if (minusculas(url.substr(0, esquema.size())) != esquema) return false;
+    const std::string resto = url.substr(esquema.size());
+    const std::string autoridade = minusculas(resto.substr(0, resto.find_first_of("/?#\\")));
+    const std::string esperado = minusculas(host);
+    return autoridade == esperado || autoridade == esperado + (http ? ":80" : ":443");
+}
+
 std::string Configuracoes::host(const std::string& papel) const {
     if (auto it = hosts.find(papel); it != hosts.end() && host_valido(it->second)) return it->second;
     if (auto it = hosts_padrao().find(papel); it != hosts_padrao().end()) return it->second;

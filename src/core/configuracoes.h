@@ -63,6 +63,10 @@ bool host_loopback(const std::string& host);
 std::string montar_url(const std::string& host, const std::string& caminho);
 // The same with an explicit scheme (the one plain-HTTP page keeps its own).
 std::string montar_url_http(const std::string& host, const std::string& caminho);
+// True when the address lies on the host as montar_url builds its addresses: the same scheme
+// (https; http for a loopback host), no user part, and that very host and port (letters in any
+// case; the scheme's default port may be written out). False for an empty or invalid host.
+bool endereco_no_host(const std::string& url, const std::string& host);
 
 // The settings file cannot take the fresh key: a malformed line (named with its number) or a
 // failed write. The text holds no secret.

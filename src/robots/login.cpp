@@ -1,9 +1,11 @@
 #include "robots/login.h"
 
+#include "core/configuracoes.h"
 #include "robots/navegador.h"
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace arbenta::robots {
 
@@ -18,12 +20,34 @@ std::string minusculas(std::string s) {
     return s;
 }
 
+// The page is not on the credentials' portal: nothing was typed.
+class ErroPortalInesperado : public std::runtime_error {
+public:
+    explicit ErroPortalInesperado(const std::string& linha) : std::runtime_error(linha) {}
+};
+
+void exigir_portal(SessaoWebDriver& s, const Credenciais& c) {
+    const std::string url = s.url_atual();
+    if (endereco_no_host(url, c.portal)) return;
+    std::string linha = LOG_PORTAL_INESPERADO;
+    auto trocar = [&](const std::string& de, const std::string& para) {
+        const auto i = linha.find(de);
+        if (i != std::string::npos) linha.replace(i, de.size(), para);
+    };
+    trocar("{portal}", c.portal.empty() ? std::string("nenhum") : montar_url(c.portal, ""));
+    trocar("{url}", url);
+    throw ErroPortalInesperado(linha);
+}
+
 void preencher(SessaoWebDriver& s, const Credenciais& c, bool esvaziar, milliseconds espera,
                const std::atomic<bool>* rodando) {
     Elemento login = s.aguardar_presenca(css_por_id(CAMPO_LOGIN), espera, rodando);
+    // Checked right before each field is typed into: the page may have moved on meanwhile.
+    exigir_portal(s, c);
     if (esvaziar) s.limpar(login);
     s.enviar_teclas(login, c.usuario);
     Elemento senha = s.por_id(CAMPO_SENHA);
+    exigir_portal(s, c);
     if (esvaziar) s.limpar(senha);
     s.enviar_teclas(senha, c.senha);
 }
@@ -47,6 +71,9 @@ bool fazer_login(SessaoWebDriver& s, VarianteLogin variante, const Credenciais& 
         case VarianteLogin::Nfe:
             try {
                 preencher(s, c, false, tempos.campo, rodando);
+            } catch (const ErroPortalInesperado& e) {
+                interacao.log(e.what());
+                return false;
             } catch (const std::exception&) {
                 // the user can type by hand
             }
@@ -55,6 +82,9 @@ bool fazer_login(SessaoWebDriver& s, VarianteLogin variante, const Credenciais& 
             try {
                 preencher(s, c, true, tempos.campo, rodando);
                 clicar_por_script(s);
+            } catch (const ErroPortalInesperado& e) {
+                interacao.log(e.what());
+                return false;
             } catch (const std::exception& e) {
                 interacao.log(std::string("⚠️ Erro: ") + e.what());
             }
@@ -81,6 +111,9 @@ bool fazer_login(SessaoWebDriver& s, VarianteLogin variante, const Credenciais& 
             interacao.log("URL atual: " + url);
             interacao.log("Título: " + titulo);
         }
+        return false;
+    } catch (const ErroPortalInesperado& e) {
+        interacao.log(e.what());
         return false;
     } catch (const std::exception& e) {
         if (mdfe) interacao.log(std::string("❌ Erro ao fazer login: ") + e.what());

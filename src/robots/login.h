@@ -19,7 +19,16 @@ enum class VarianteLogin {
 struct Credenciais {
     std::string usuario;
     std::string senha;
+    // The host of the portal they belong to (a [hosts] setting). They are typed only into a page
+    // whose address lies on it with the scheme montar_url gives it (endereco_no_host); on any other
+    // page (or with no host) nothing is typed and the login fails with LOG_PORTAL_INESPERADO.
+    std::string portal;
 };
+
+// The line of a login refused because the page is not on the credentials' portal, in every
+// variant. {portal} is the portal's address, {url} the page's.
+inline constexpr const char* LOG_PORTAL_INESPERADO =
+    "❌ Login não realizado: a página aberta não é do portal configurado ({portal}). Endereço da página: {url}";
 
 // Time limits (the production values by default; tests pass seconds).
 struct TemposLogin {
@@ -30,7 +39,8 @@ struct TemposLogin {
 };
 
 // Logs in by the variant. Returns whether the login succeeded for Mdfe and Cte; true for Nfe
-// and Utilitarios (not tested), whose failures are passed over (Nfe, silently) or logged.
+// and Utilitarios (not tested), whose failures are passed over (Nfe, silently) or logged. In
+// every variant a page off the credentials' portal gets nothing typed: one line, false.
 bool fazer_login(SessaoWebDriver& sessao, VarianteLogin variante, const Credenciais& credenciais,
                  InteracaoUsuario& interacao, const std::atomic<bool>* rodando = nullptr,
                  const TemposLogin& tempos = {});

@@ -67,6 +67,37 @@ TEST(Configuracoes, HostsEUrls) {
     EXPECT_EQ(montar_url("127.0.0.1.exemplo.com", "/a"), "https://127.0.0.1.exemplo.com/a");
 }
 
+// Whether a page's address is on a portal's host, as montar_url would have built it: the only
+// pages that receive a portal's credentials.
+TEST(Configuracoes, EnderecoNoHost) {
+    struct Caso {
+        const char* url;
+        const char* host;
+        bool no_host;
+    } casos[] = {
+        {"https://nfe.sefaz.ba.gov.br/servicos/NFENC/SSL/ASLibrary/Login?ReturnUrl=%2f", "nfe.sefaz.ba.gov.br", true},
+        {"HTTPS://NFE.Sefaz.BA.gov.br", "nfe.sefaz.ba.gov.br", true},
+        {"https://nfe.sefaz.ba.gov.br:443/x", "nfe.sefaz.ba.gov.br", true},
+        {"https://nfe.sefaz.ba.gov.br#x", "nfe.sefaz.ba.gov.br", true},
+        {"http://127.0.0.1:8765/Login", "127.0.0.1:8765", true},
+        {"http://[::1]:9/a", "[::1]:9", true},
+        {"http://nfe.sefaz.ba.gov.br/Login", "nfe.sefaz.ba.gov.br", false},   // https expected
+        {"https://127.0.0.1:8765/Login", "127.0.0.1:8765", false},           // http for loopback
+        {"https://nfe.sefaz.ba.gov.br.exemplo.com/", "nfe.sefaz.ba.gov.br", false},
+        {"https://nfe.sefaz.ba.gov.br@exemplo.com/", "nfe.sefaz.ba.gov.br", false},
+        {"https://usuario@nfe.sefaz.ba.gov.br/", "nfe.sefaz.ba.gov.br", false},
+        {"https://nfe.sefaz.ba.gov.br:8443/", "nfe.sefaz.ba.gov.br", false},
+        {"http://127.0.0.1:8766/", "127.0.0.1:8765", false},
+        {"http://localhost:8765/", "127.0.0.1:8765", false},
+        {"https://exemplo.com/?nfe.sefaz.ba.gov.br", "nfe.sefaz.ba.gov.br", false},
+        {"https://nfe.sefaz.ba.gov.br\\@exemplo.com/", "nfe.sefaz.ba.gov.br", true},  // browsers read "\" as "/"
+        {"data:text/html,https://nfe.sefaz.ba.gov.br", "nfe.sefaz.ba.gov.br", false},
+        {"https://nfe.sefaz.ba.gov.br/", "", false},
+        {"", "nfe.sefaz.ba.gov.br", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(endereco_no_host(c.url, c.host), c.no_host) << c.url << " " << c.host;
+}
+
 // An unquoted value with commas is read by QSettings as a list; it must still reach the program
 // as the text the user wrote, not as nothing.
 TEST(Configuracoes, ValorComVirgulasChegaComoTexto) {

@@ -10,7 +10,11 @@
 #include "gui/modulos/bloco_mdfe.h"
 #include "robots/navegador.h"
 
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +38,19 @@ inline bool esperar(const std::function<bool()>& condicao, std::chrono::millisec
         processar_eventos(10);
     }
     return true;
+}
+
+// The centre of a line of the log box, once the box shows it.
+inline QPoint ponto_da_linha(gui::CaixaLog& caixa, int linha) {
+    QTextCursor c(caixa.log->document()->findBlockByNumber(linha));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 12);
+    caixa.log->setTextCursor(c);
+    caixa.log->ensureCursorVisible();
+    return caixa.log->cursorRect(c).center();
+}
+
+inline void clicar_linha(gui::CaixaLog& caixa, int linha) {
+    QTest::mouseClick(caixa.log->viewport(), Qt::LeftButton, {}, ponto_da_linha(caixa, linha));
 }
 
 inline QStringList linhas_log(const gui::CaixaLog& caixa) {

@@ -25,7 +25,9 @@
 using namespace arbenta;
 using namespace std::chrono_literals;
 using teste::AmbienteApp;
+using teste::clicar_linha;
 using teste::linhas_log;
+using teste::ponto_da_linha;
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,18 +39,6 @@ ListaEmpresas empresas() {
 
 QString q(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
 
-// The centre of a line of the log box, once the box shows it.
-QPoint ponto_da_linha(gui::CaixaLog& caixa, int linha) {
-    QTextCursor c(caixa.log->document()->findBlockByNumber(linha));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 12);
-    caixa.log->setTextCursor(c);
-    caixa.log->ensureCursorVisible();
-    return caixa.log->cursorRect(c).center();
-}
-
-void clicar_linha(gui::CaixaLog& caixa, int linha) {
-    QTest::mouseClick(caixa.log->viewport(), Qt::LeftButton, {}, ponto_da_linha(caixa, linha));
-}
 
 // Every anchor of a text box's document.
 QStringList ancoras(const QTextDocument& doc) {

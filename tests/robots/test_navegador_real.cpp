@@ -2,6 +2,7 @@
 #include "interacao_falsa.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
+#include "core/configuracoes.h"
 #include "robots/captura.h"
 #include "robots/login.h"
 
@@ -70,7 +71,7 @@ TEST_F(NavegadorReal, NfeVariantFillsWithoutEmptyingAndClicksAfterTheUser) {
     teste::InteracaoFalsa ui;
     std::atomic<bool> rodando{true};
     s().abrir(login_url(RETORNO_DEST));
-    EXPECT_TRUE(fazer_login(s(), VarianteLogin::Nfe, {"12345", "s3nh@ 'x\""}, ui, &rodando, TEMPOS_CURTOS));
+    EXPECT_TRUE(fazer_login(s(), VarianteLogin::Nfe, {"12345", "s3nh@ 'x\"", portal_->host()}, ui, &rodando, TEMPOS_CURTOS));
     EXPECT_TRUE(portal_->logins().empty()) << "a variante NF-e não clica sozinha";
     s().clicar(s().por_id("captcha_login"));  // the user solves the captcha
     clicar_login_nfe(s(), &rodando, 5000ms);
@@ -88,7 +89,7 @@ TEST_F(NavegadorReal, MdfeVariantEmptiesJunkAndSendsExactlyTheCredentials) {
     portal_->configurar(c);
     teste::InteracaoFalsa ui;
     s().abrir(login_url(RETORNO_DEST));
-    EXPECT_TRUE(fazer_login(s(), VarianteLogin::Mdfe, {"usuario.1", "çãé!123"}, ui, nullptr, TEMPOS_CURTOS));
+    EXPECT_TRUE(fazer_login(s(), VarianteLogin::Mdfe, {"usuario.1", "çãé!123", portal_->host()}, ui, nullptr, TEMPOS_CURTOS));
     ASSERT_EQ(portal_->logins().size(), 1u);
     EXPECT_EQ(portal_->logins()[0].usuario, "usuario.1");
     EXPECT_EQ(portal_->logins()[0].senha, "çãé!123");
@@ -110,7 +111,7 @@ TEST_F(NavegadorReal, SuccessRulesOfMdfeAndCteByAddressAndTitle) {
         for (auto [variante, esperado] : {std::pair{VarianteLogin::Mdfe, caso.mdfe}, std::pair{VarianteLogin::Cte, caso.cte}}) {
             teste::InteracaoFalsa ui;
             s().abrir(login_url(caso.caminho));
-            EXPECT_EQ(fazer_login(s(), variante, {"u", "p"}, ui, nullptr, TEMPOS_CURTOS), esperado)
+            EXPECT_EQ(fazer_login(s(), variante, {"u", "p", portal_->host()}, ui, nullptr, TEMPOS_CURTOS), esperado)
                 << caso.caminho << " " << caso.titulo << (variante == VarianteLogin::Mdfe ? " MDF-e" : " CT-e");
             if (variante == VarianteLogin::Cte) {
                 EXPECT_TRUE(ui.linhas().empty());
@@ -126,7 +127,7 @@ TEST_F(NavegadorReal, MdfeFailureLogsThreeLinesAndOtherFailuresTheirText) {
     teste::InteracaoFalsa ui;
     s().abrir(login_url(RETORNO_DEST));
     const std::string url = s().url_atual();
-    EXPECT_FALSE(fazer_login(s(), VarianteLogin::Mdfe, {"u", "p"}, ui, nullptr, TEMPOS_CURTOS));
+    EXPECT_FALSE(fazer_login(s(), VarianteLogin::Mdfe, {"u", "p", portal_->host()}, ui, nullptr, TEMPOS_CURTOS));
     EXPECT_EQ(ui.linhas(), (std::vector<std::string>{"🔐 Realizando login na SEFAZ...",
                                                      "⚠️ Login pode não ter sido concluído.", "URL atual: " + url,
                                                      "Título: SEFAZ-BA - Login"}));
@@ -138,7 +139,7 @@ TEST_F(NavegadorReal, MdfeFailureLogsThreeLinesAndOtherFailuresTheirText) {
     for (auto variante : {VarianteLogin::Mdfe, VarianteLogin::Cte, VarianteLogin::Utilitarios, VarianteLogin::Nfe}) {
         teste::InteracaoFalsa ui2;
         s().abrir(portal_->url("/sem-form"));
-        const bool r = fazer_login(s(), variante, {"u", "p"}, ui2, nullptr, rapido);
+        const bool r = fazer_login(s(), variante, {"u", "p", portal_->host()}, ui2, nullptr, rapido);
         const auto linhas = ui2.linhas();
         switch (variante) {
             case VarianteLogin::Mdfe:
@@ -157,6 +158,42 @@ TEST_F(NavegadorReal, MdfeFailureLogsThreeLinesAndOtherFailuresTheirText) {
             case VarianteLogin::Nfe:
                 EXPECT_TRUE(linhas.empty());
                 break;
+        }
+    }
+}
+
+// The credentials go only into a login form on their own portal: the same form served under
+// another host name, or a portal that should be https, gets nothing typed in any variant, one
+// line saying why, and false.
+TEST_F(NavegadorReal, CredentialsAreTypedOnlyIntoTheirPortal) {
+    const std::string porta = std::to_string(portal_->servidor().porta());
+    const std::string outro_host = "http://localhost:" + porta + std::string(teste::CAMINHO_LOGIN_NFE) + "?ReturnUrl=%2f";
+    struct Caso {
+        std::string pagina;
+        std::string portal;
+    };
+    const std::vector<Caso> casos = {
+        {outro_host, portal_->host()},                // the form on another host
+        {login_url(RETORNO_DEST), "nfe.exemplo.br"},  // another portal
+        {login_url(RETORNO_DEST), ""},                // no portal given
+    };
+    for (const auto& caso : casos) {
+        for (auto variante : {VarianteLogin::Nfe, VarianteLogin::Mdfe, VarianteLogin::Cte, VarianteLogin::Utilitarios}) {
+            SCOPED_TRACE(caso.pagina + " / " + caso.portal + " / " + std::to_string(static_cast<int>(variante)));
+            teste::InteracaoFalsa ui;
+            s().abrir(caso.pagina);
+            const std::string url = s().url_atual();
+            EXPECT_FALSE(fazer_login(s(), variante, {"segredo_user", "segredo_pass", caso.portal}, ui, nullptr, TEMPOS_CURTOS));
+            EXPECT_TRUE(portal_->logins().empty());
+            EXPECT_EQ(s().executar_script("return document.getElementById('PHCentro_userLogin').value + "
+                                          "document.getElementById('PHCentro_userPass').value"),
+                      "");
+            const std::string esperado = caso.portal.empty() ? "nenhum" : montar_url(caso.portal, "");
+            const auto linhas = ui.linhas();
+            ASSERT_FALSE(linhas.empty());
+            EXPECT_EQ(linhas.back(), "❌ Login não realizado: a página aberta não é do portal configurado (" + esperado +
+                                         "). Endereço da página: " + url);
+            for (const auto& l : linhas) EXPECT_EQ(l.find("segredo"), std::string::npos) << l;
         }
     }
 }

@@ -1,4 +1,5 @@
 // The e-Fiscalização robot's rules that need no browser.
+#include "core/configuracoes.h"
 #include "robots/efiscalizacao/regras_efiscalizacao.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(RegrasEfiscalizacao, OnlyTheConfiguredPortalsAddresses) {
              Caso{"data:text/html,<p>x</p>", "127.0.0.1:8766", false},
              Caso{"", "127.0.0.1:8766", false},
          }) {
-        EXPECT_EQ(endereco_do_portal(c.url, c.host), c.do_portal) << c.url << " / " << c.host;
+        EXPECT_EQ(endereco_no_host(c.url, c.host), c.do_portal) << c.url << " / " << c.host;
     }
 }
 

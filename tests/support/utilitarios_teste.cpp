@@ -165,23 +165,6 @@ bool programa_existe(const std::string& programa) {
     return !QStandardPaths::findExecutable(QString::fromStdString(programa)).isEmpty();
 }
 
-std::string python_com_cryptography() {
-    for (const std::string candidato : {"/usr/bin/python3", "python3"}) {
-        if (!programa_existe(candidato)) continue;
-        if (executar(candidato, {"-c", "import cryptography.fernet"}).codigo == 0) return candidato;
-    }
-    return {};
-}
-
-bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!condicao()) {
-        if (std::chrono::steady_clock::now() >= fim) return condicao();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::vector<long> processos_com(const std::string& trecho) {
     std::vector<long> r;
 #ifdef __linux__
@@ -198,6 +181,23 @@ std::vector<long> processos_com(const std::string& trecho) {
     (void)trecho;
 #endif
     return r;
+}
+
+std::string python_com_cryptography() {
+    for (const std::string candidato : {"/usr/bin/python3", "python3"}) {
+        if (!programa_existe(candidato)) continue;
+        if (executar(candidato, {"-c", "import cryptography.fernet"}).codigo == 0) return candidato;
+    }
+    return {};
+}
+
+bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() >= fim) return condicao();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 int encerrar_processos_com(const std::string& trecho) {

@@ -72,9 +72,6 @@ bool programa_existe(const std::string& programa);
 // Deadlines are generous: a busy machine is slow, not wrong.
 bool esperar_ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite = std::chrono::seconds(30));
 
-// Processes whose command line contains the text (a browser run's own profile folder).
-std::vector<long> processos_com(const std::string& trecho);
-
 // A Python 3 that has the "cryptography" package (Debian's first), or "" when none has it.
 std::string python_com_cryptography();
 

@@ -58,11 +58,6 @@ std::string url_servico(const ServicoPortal& servico, const Configuracoes& confi
 
 namespace {
 
-std::string minusculas(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 struct PartesUrl {
     std::string esquema;
     std::string autoridade;  // host[:port], with any user part
@@ -82,13 +77,7 @@ PartesUrl partes(const std::string& url) {
 }  // namespace
 
 bool pagina_do_servico(const std::string& url, const ServicoPortal& servico, const Configuracoes& configuracoes) {
-    const std::string host = configuracoes.host(servico.papel_host);
-    const PartesUrl p = partes(url);
-    if (p.autoridade.empty() || p.autoridade.find('@') != std::string::npos) return false;
-    // The scheme that url_servico gives this host.
-    const std::string esperado = url_servico(servico, configuracoes);
-    const PartesUrl e = partes(esperado);
-    return minusculas(p.esquema) == minusculas(e.esquema) && minusculas(p.autoridade) == minusculas(host);
+    return endereco_no_host(url, configuracoes.host(servico.papel_host));
 }
 
 std::string origem_da_url(const std::string& url) {

@@ -13,6 +13,7 @@
 #include "gui/comum/tema.h"
 #include "gui/modulos/aba_consulta_gui.h"
 #include "platform/gerenciador_arquivos.h"
+#include "robots/consulta/robo_consulta.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -88,7 +89,8 @@ struct BlocoConsulta::Execucao {
 };
 
 BlocoConsulta::BlocoConsulta(QWidget* parent_, ArbentaApp* app_, const consulta::PerfilConsulta& perfil, AbaSeletor aba)
-    : BlocoComSeletor(parent_, app_), perfil_(perfil), lote_(perfil) {
+    : BlocoComSeletor(parent_, app_), fabrica_trabalhador(robots::consulta::fabrica_robo_consulta()), perfil_(perfil),
+      lote_(perfil) {
     setup_ui(aba);
 }
 

@@ -74,7 +74,8 @@ public:
     // The run flag (robo_rodando): raised as a run begins, cleared by the stop and the run's end.
     bool robo_rodando() const { return execucao_.robo_rodando()->load(); }
 
-    // Makes the worker of each run; when unset, or when it makes none, a start that passed its
+    // Makes the worker of each run: the portal robot (robots::consulta::fabrica_robo_consulta) from
+    // the start; tests put their own. When unset, or when it makes none, a start that passed its
     // checks starts nothing.
     consulta::FabricaTrabalhadorConsulta fabrica_trabalhador;
     // The pause between the worker's return and the end of its run (tests shorten it).

@@ -8,17 +8,6 @@
 
 namespace arbenta::robots::efiscalizacao {
 
-namespace {
-
-std::string minusculas_ascii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
-}  // namespace
-
 bool contem(const std::string& texto, const char* fragmento) { return texto.find(fragmento) != std::string::npos; }
 
 bool execucao_dae(const std::string& destino) { return contem(destino, "Relação de DAEs"); }
@@ -53,17 +42,6 @@ std::string nome_arquivo_dae(const std::string& cnpj_digitos, const std::string&
 
 bool botao_habilitado(const std::string& opacidade, const std::string& eventos_ponteiro) {
     return opacidade == "1" && eventos_ponteiro != "none";
-}
-
-bool endereco_do_portal(const std::string& url, const std::string& host) {
-    const std::string esperado = minusculas_ascii(montar_url(host, "/"));  // "https://host/"
-    const std::string origem = esperado.substr(0, esperado.size() - 1);
-    const std::string u = minusculas_ascii(url);
-    if (u.size() < origem.size() || u.compare(0, origem.size(), origem) != 0) return false;
-    // The host must end right there: "host.example" or "host@other" is another site.
-    if (u.size() == origem.size()) return true;
-    const char seguinte = u[origem.size()];
-    return seguinte == '/' || seguinte == '?' || seguinte == '#';
 }
 
 }  // namespace arbenta::robots::efiscalizacao

@@ -42,8 +42,4 @@ std::string nome_arquivo_dae(const std::string& cnpj_digitos, const std::string&
 // its computed "pointer-events" is not "none".
 bool botao_habilitado(const std::string& opacidade, const std::string& eventos_ponteiro);
 
-// True when the address lies on the configured portal: the scheme that montar_url gives the host
-// (https, or http for a loopback host) and that host, port included, letter case aside.
-bool endereco_do_portal(const std::string& url, const std::string& host);
-
 }  // namespace arbenta::robots::efiscalizacao

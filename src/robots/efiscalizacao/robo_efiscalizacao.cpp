@@ -169,7 +169,7 @@ void RoboEfiscalizacao::preencher_login(SessaoWebDriver& s, const ValoresEfiscal
             s.aguardar_presenca(css_por_id("frmLogin:txtLogin"), tempos_.campo_login, robo_rodando_.get());
         // The company's login goes only into the configured portal's own page (a field found in
         // this document goes stale if the page moves on after the check).
-        if (!endereco_do_portal(s.url_atual(), host)) throw std::runtime_error("a página não é do portal configurado");
+        if (!endereco_no_host(s.url_atual(), host)) throw std::runtime_error("a página não é do portal configurado");
         s.enviar_teclas(login, campo(v.empresa, "usuario"));
         const Elemento senha = s.encontrar(Localizador::Css, "input[type='password']");
         s.enviar_teclas(senha, campo(v.empresa, "senha"));

@@ -7,6 +7,7 @@
 #include "robots/arquivamento.h"
 #include "robots/captura.h"
 #include "robots/login.h"
+#include "robots/portal_nfe.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,11 +23,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr const char* CAMINHO_LOGIN = "/servicos/NFENC/SSL/ASLibrary/Login";
-constexpr const char* RETORNO_DESTINATARIO =
-    "%2fservicos%2fnfenc%2fModulos%2fAutenticado%2fRestrito%2fNFENC_consulta_destinatario.aspx";
-constexpr const char* RETORNO_EMITENTE =
-    "%2fservicos%2fnfenc%2fModulos%2fAutenticado%2fRestrito%2fNFENC_consulta_emitente.aspx";
 constexpr const char* CONSULTA_DESTINATARIO =
     "/servicos/nfenc/Modulos/Autenticado/Restrito/NFENC_consulta_destinatario.aspx";
 constexpr const char* CONSULTA_EMITENTE = "/servicos/nfenc/Modulos/Autenticado/Restrito/NFENC_consulta_emitente.aspx";
@@ -149,13 +145,14 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     SessaoWebDriver& s = navegador->sessao();
 
     const std::string host = configuracoes()->host(HOST_NFE);
-    s.abrir(montar_url(host, std::string(CAMINHO_LOGIN) + "?ReturnUrl=" +
-                                 (destinatario ? RETORNO_DESTINATARIO : RETORNO_EMITENTE)));
+    s.abrir(montar_url(host, std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" +
+                                 (destinatario ? RETORNO_DESTINATARIO_NFE : RETORNO_EMITENTE_NFE)));
     if (parado()) return Fim::Parado;
 
     TemposLogin tl;
     tl.campo = tempos_.espera;
-    fazer_login(s, VarianteLogin::Nfe, {campo(v.empresa, "usuario"), campo(v.empresa, "senha")}, ui_, robo_rodando_.get(), tl);
+    fazer_login(s, VarianteLogin::Nfe, {campo(v.empresa, "usuario"), campo(v.empresa, "senha"), host}, ui_,
+                robo_rodando_.get(), tl);
     if (parado()) return Fim::Parado;
 
     if (!ui_.perguntar_ok_cancelar(

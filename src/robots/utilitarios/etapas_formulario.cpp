@@ -119,7 +119,7 @@ void login_portal(SessaoWebDriver& s, const servicos::ServicoPortal& servico, co
     }
     TemposLogin tl;
     tl.campo = t.espera;
-    fazer_login(s, VarianteLogin::Utilitarios, {v.usuario, v.senha}, ui, nullptr, tl);
+    fazer_login(s, VarianteLogin::Utilitarios, {v.usuario, v.senha, c.host(servico.papel_host)}, ui, nullptr, tl);
 }
 
 }  // namespace

@@ -2,7 +2,14 @@
 // pointed at them and tried by hand: the NF-e portal on PORT, the other hosts of the utilities tab
 // on the next six ports, and the e-Fiscalização portal after them (the [hosts] lines to use are
 // printed).
-// Usage: mock_portal [PORT]   (default 8765)
+// Usage: mock_portal [PORT] [--captcha-login] [--consulta-manual]   (default port 8765)
+//   --captcha-login    the login form needs its captcha box ticked (as the NF-e download robot
+//                      lets the user do); without it the form takes the login at once, as the
+//                      MDF-e and CT-e robots submit it
+//   --consulta-manual  the key page waits for the captcha box and "Consultar"; without it the
+//                      page consults by itself 1.5 s after the key is typed
+// Keys whose document number (digits 26-34) is odd have an MDF-e authorised with CT-e and an
+// authorised CT-e; the others have neither.
 #include "portal_efiscalizacao.h"
 #include "portal_falso.h"
 #include "portal_servicos.h"
@@ -20,13 +27,30 @@ void ao_sinal(int) { g_parar = 1; }
 
 int main(int argc, char** argv) {
     int porta = 8765;
-    if (argc > 1) porta = std::stoi(argv[1]);
+    bool captcha_login = false;
+    bool consulta_manual = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--captcha-login") {
+            captcha_login = true;
+        } else if (a == "--consulta-manual") {
+            consulta_manual = true;
+        } else {
+            porta = std::stoi(a);
+        }
+    }
     arbenta::teste::PortalFalso portal(porta);
     arbenta::teste::ConfigPortal c;
-    c.exigir_captcha_login = true;
+    c.exigir_captcha_login = captcha_login;
     c.exigir_captcha_filtro = true;
     c.pedacos_planilha = 4;
     c.pausa_planilha = std::chrono::milliseconds(500);
+    c.consulta_automatica = !consulta_manual;
+    c.atraso_consulta = std::chrono::milliseconds(1500);
+    c.nota_padrao = [](const std::string& chave) {
+        const bool impar = chave.size() == 44 && (chave[33] - '0') % 2 == 1;
+        return impar ? arbenta::teste::nota_com_documentos() : arbenta::teste::NotaPortal{};
+    };
     portal.configurar(c);
     arbenta::teste::PortalServicos servicos(porta + 1, &portal.servidor());
     arbenta::teste::ConfigServicos cs;
@@ -42,7 +66,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, ao_sinal);
     std::signal(SIGTERM, ao_sinal);
     std::cout << "Portal de teste em http://" << portal.host() << arbenta::teste::CAMINHO_LOGIN_NFE
-              << "\nConfigure em Config/arbenta.ini:\n[hosts]\n";
+              << "\nConsulta por chave: http://" << portal.host() << arbenta::teste::CAMINHO_CONSULTA_CHAVE
+              << "\nConfigure em Config/arbenta.ini:\n[hosts]\nnfe = " << portal.host() << "\n";
     for (const auto& [papel, host] : servicos.hosts()) std::cout << papel << " = " << host << "\n";
     std::cout << "efiscalizacao = " << efiscalizacao.host() << "\nCtrl+C encerra." << std::endl;
     while (!g_parar) std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -2,7 +2,37 @@
 
 #include "paginas_portal.h"
 
+#include "core/empresa.h"
+
+#include <cctype>
+
 namespace arbenta::teste {
+
+namespace {
+
+RespostaHttp bruto(std::string corpo) {
+    RespostaHttp r;
+    r.corpo = std::move(corpo);
+    return r;
+}
+
+// A query value: every character but letters and digits as %XX ("/" as %2F).
+std::string codificar_url(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string r;
+    for (unsigned char c : s) {
+        if (std::isalnum(c)) {
+            r += static_cast<char>(c);
+        } else {
+            r += '%';
+            r += hex[c >> 4];
+            r += hex[c & 15];
+        }
+    }
+    return r;
+}
+
+}  // namespace
 
 PortalFalso::PortalFalso(int porta) : servidor_(porta) {
     servidor_.rota("*", CAMINHO_LOGIN_NFE, [this](const RequisicaoHttp& r) { return pagina_login(r); });
@@ -10,6 +40,16 @@ PortalFalso::PortalFalso(int porta) : servidor_(porta) {
                    [this](const RequisicaoHttp& r) { return consulta(r, "destinatario"); });
     servidor_.rota("*", CAMINHO_CONSULTA_EMITENTE, [this](const RequisicaoHttp& r) { return consulta(r, "emitente"); });
     definir_pagina(CAMINHO_INICIO_NFE, "NFENC - Início", "<p>Bem-vindo ao portal.</p>");
+    servidor_.rota("*", CAMINHO_CONSULTA_CHAVE, [this](const RequisicaoHttp& r) { return consulta_chave(r); });
+    servidor_.rota("GET", CAMINHO_RESULTADO_CHAVE, [this](const RequisicaoHttp& r) {
+        const std::string chave = valor_de(r.parametros(), "chave");
+        return bruto(html_resultado(chave, nota(chave)));
+    });
+    servidor_.rota("GET", CAMINHO_DETALHE_NFE, [this](const RequisicaoHttp& r) { return detalhe(r); });
+    servidor_.rota("GET", CAMINHO_CTE, [this](const RequisicaoHttp& r) {
+        const NotaPortal n = nota(valor_de(r.parametros(), "chave"));
+        return bruto(html_cte(n.cte.value_or(CteDaNota{})));
+    });
     servidor_.rota("GET", CAMINHO_PAGINA_LENTA, [](const RequisicaoHttp&) {
         RespostaHttp r;
         r.corpo = "<!DOCTYPE html><html><head><title>Carregando</title></head><body><p>Carregando...</p>";
@@ -23,6 +63,7 @@ void PortalFalso::configurar(const ConfigPortal& c) {
     config_ = c;
     logins_.clear();
     filtros_.clear();
+    consultas_.clear();
     planilhas_ = 0;
 }
 
@@ -64,6 +105,46 @@ std::vector<LoginRecebido> PortalFalso::logins() const {
 std::vector<FiltroRecebido> PortalFalso::filtros() const {
     std::lock_guard l(mutex_);
     return filtros_;
+}
+
+std::vector<std::string> PortalFalso::consultas() const {
+    std::lock_guard l(mutex_);
+    return consultas_;
+}
+
+NotaPortal PortalFalso::nota(const std::string& chave) const {
+    const ConfigPortal c = config();
+    if (auto it = c.notas.find(chave); it != c.notas.end()) return it->second;
+    if (c.nota_padrao) return c.nota_padrao(chave);
+    return {};
+}
+
+RespostaHttp PortalFalso::consulta_chave(const RequisicaoHttp& r) {
+    const ConfigPortal c = config();
+    if (r.metodo == "POST") {
+        const auto f = r.formulario();
+        const std::string chave = somente_digitos(valor_de(f, "txt_chave_acesso"));
+        if (chave.size() == 44 && valor_de(f, "captcha") == "ok") {
+            {
+                std::lock_guard l(mutex_);
+                consultas_.push_back(chave);
+            }
+            return resposta_redirecionar(caminho_resultado(chave));
+        }
+    }
+    return bruto(html_pagina_chave(c.consulta_automatica, c.atraso_consulta));
+}
+
+RespostaHttp PortalFalso::detalhe(const RequisicaoHttp& r) {
+    const std::string chave = valor_de(r.parametros(), "chave");
+    {
+        std::lock_guard l(mutex_);
+        if (config_.relogins_detalhada > 0) {
+            --config_.relogins_detalhada;
+            return resposta_redirecionar(std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" + codificar_url(caminho_detalhe(chave)));
+        }
+    }
+    return bruto(html_detalhe(chave, nota(chave)));
 }
 
 int PortalFalso::planilhas_enviadas() const {

@@ -2,10 +2,14 @@
 // The state portal as the tests need it, on a ServidorHttp: the ASLibrary login form (with an
 // overlay over its button, so only a script click reaches it), the NF-e consultation pages with
 // the period filter and the spreadsheet download, stand-ins for the captchas (a box the test
-// ticks, playing the user), pages that never finish loading, and slow downloads. It records the
-// credentials and filters it received.
+// ticks, playing the user), pages that never finish loading, and slow downloads; the public key
+// consultation with its result, "NF-e Detalhada" and CT-e pages (paginas_consulta.h). It records
+// the credentials, filters and keys it received.
+#include "paginas_consulta.h"
 #include "servidor_http.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +40,17 @@ struct ConfigPortal {
     std::string bytes_planilha = "Chave;Valor\n123;10,00\n";
     int pedacos_planilha = 1;
     std::chrono::milliseconds pausa_planilha{0};
+
+    // The key consultation. What the portal knows of each key; a key not listed gets
+    // nota_padrao's answer, or an NF-e without MDF-e or CT-e.
+    std::map<std::string, NotaPortal> notas;
+    std::function<NotaPortal(const std::string& chave)> nota_padrao;
+    // The key page consults by itself this long after its field holds 44 digits (playing the
+    // user); off: only the captcha box and "Consultar" do.
+    bool consulta_automatica = true;
+    std::chrono::milliseconds atraso_consulta{800};
+    // This many opens of "NF-e Detalhada" go to the login page first (the session ran out).
+    int relogins_detalhada = 0;
 };
 
 struct LoginRecebido {
@@ -73,16 +88,22 @@ public:
     std::vector<LoginRecebido> logins() const;
     std::vector<FiltroRecebido> filtros() const;
     int planilhas_enviadas() const;
+    // The keys consulted on the key page (captcha solved), in order.
+    std::vector<std::string> consultas() const;
 
 private:
     RespostaHttp pagina_login(const RequisicaoHttp& r);
     RespostaHttp consulta(const RequisicaoHttp& r, const std::string& tipo);
+    RespostaHttp consulta_chave(const RequisicaoHttp& r);
+    RespostaHttp detalhe(const RequisicaoHttp& r);
+    NotaPortal nota(const std::string& chave) const;
 
     ServidorHttp servidor_;
     mutable std::mutex mutex_;
     ConfigPortal config_;
     std::vector<LoginRecebido> logins_;
     std::vector<FiltroRecebido> filtros_;
+    std::vector<std::string> consultas_;
     int planilhas_ = 0;
 };
 
