@@ -45,7 +45,9 @@ public:
         return QProcess::startDetached(QStringLiteral("xdg-open"), {nativo(pasta)});
     }
     bool mostrar_arquivo(const std::filesystem::path& arquivo) override {
-        const QString url = QUrl::fromLocalFile(nativo(arquivo)).toString(QUrl::FullyEncoded);  // a URI: blanks and accents percent-encoded
+        // A URI, blanks and accents percent-encoded; a comma too, since dbus-send splits arrays at commas.
+        QString url = QUrl::fromLocalFile(nativo(arquivo)).toString(QUrl::FullyEncoded);
+        url.replace(QLatin1Char(','), QStringLiteral("%2C"));
         const QStringList args = {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.FileManager1"),
                                   QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
                                   QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
