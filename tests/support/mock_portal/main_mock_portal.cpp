@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, ao_sinal);
     std::cout << "Portal de teste em http://" << portal.host() << arbenta::teste::CAMINHO_LOGIN_NFE
               << "\nConsulta por chave: http://" << portal.host() << arbenta::teste::CAMINHO_CONSULTA_CHAVE
-              << "\nConfigure em Config/arbenta.ini:\n[hosts]\nnfe = " << portal.host() << "\n";
+              << "\nConfigure em Config/arbenta.ini:\n[hosts]\n";
     for (const auto& [papel, host] : servicos.hosts()) std::cout << papel << " = " << host << "\n";
     std::cout << "efiscalizacao = " << efiscalizacao.host() << "\nCtrl+C encerra." << std::endl;
     while (!g_parar) std::this_thread::sleep_for(std::chrono::milliseconds(200));
