@@ -211,14 +211,14 @@ TEST_F(RoboNfeReal, StopDuringTheCaptureEndsWithinASecondWithNoFileAndNoBox) {
     p.pausa_planilha = 500ms;  // ten seconds of ".crdownload"
     portal_->configurar(p);
     std::thread trabalhador([&] { robo_.logic(valores("Destinatário", "01/05/2025", "31/05/2025")); });
-    // The download is under way: its partial file is in Temp.
+    // The robot waits for the download, which is under way: its partial file is in Temp.
     const bool baixando = teste::esperar_ate([&] {
+        if (!ui_.tem_linha("Aguardando download do CSV...")) return false;
         for (const auto& f : arquivos_em(config::TEMP_DIR()))
             if (f.extension() == ".crdownload") return true;
         return false;
     });
     EXPECT_TRUE(baixando);
-    EXPECT_TRUE(ui_.tem_linha("Aguardando download do CSV..."));
     robo_.parar_robo();
     // The capture sees the flag at its next poll, long before the file would have arrived.
     EXPECT_TRUE(teste::esperar_ate([&] { return !robo_.em_execucao(); }));
