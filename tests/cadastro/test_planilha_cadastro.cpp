@@ -233,7 +233,7 @@ TEST(Importar, CelulaNaColunaXfdEmCadaLinhaNaoEsgotaAMemoria) {
         },
         std::size_t{1536} * 1024 * 1024);
     ASSERT_GT(pico, 0) << "a importação devia terminar com 20.000 empresas adicionadas";
-    if (!teste::sob_asan()) {
+    if (!teste::sob_sanitizador()) {
         EXPECT_LT(pico, 200LL * 1024 * 1024);
     }
 }

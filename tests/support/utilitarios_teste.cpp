@@ -48,20 +48,20 @@ PastaTemporaria::~PastaTemporaria() {
 }
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SOB_ASAN = true;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SOB_SANITIZADOR = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SOB_ASAN = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SOB_SANITIZADOR = true;
 #else
-constexpr bool SOB_ASAN = false;
+constexpr bool SOB_SANITIZADOR = false;
 #endif
 #else
-constexpr bool SOB_ASAN = false;
+constexpr bool SOB_SANITIZADOR = false;
 #endif
 }  // namespace
 
-bool sob_asan() { return SOB_ASAN; }
+bool sob_sanitizador() { return SOB_SANITIZADOR; }
 
 #ifndef _WIN32
 namespace {
@@ -99,7 +99,7 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
 
 MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
     const auto preparar = [limite_virtual] {
-        if (limite_virtual > 0 && !SOB_ASAN) {
+        if (limite_virtual > 0 && !SOB_SANITIZADOR) {
             rlimit limite{static_cast<rlim_t>(limite_virtual), static_cast<rlim_t>(limite_virtual)};
             setrlimit(RLIMIT_AS, &limite);
         }

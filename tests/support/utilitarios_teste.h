@@ -43,8 +43,9 @@ std::vector<long> processos_com(const std::string& trecho);
 // Kills those processes (a browser a test left open for "the user"); the number killed.
 int encerrar_processos_com(const std::string& trecho);
 
-// True in a build under AddressSanitizer (memory figures do not apply there).
-bool sob_asan();
+// True in a build under AddressSanitizer or ThreadSanitizer: they reserve far more address space
+// than they use, so memory figures and address-space caps do not apply there.
+bool sob_sanitizador();
 
 #ifndef _WIN32
 // Runs f in a forked child whose files may not grow beyond limite_bytes (RLIMIT_FSIZE, as a full
@@ -53,8 +54,8 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
 
 // Runs f in a forked child and answers its peak resident memory in bytes (-1 when the child did
 // not end with code 0). With limite_virtual > 0 the child's address space is capped there, so a
-// fault that allocates without bound ends the child instead of the machine; skipped under ASan,
-// which reserves far more address space than it uses.
+// fault that allocates without bound ends the child instead of the machine; not capped under a
+// sanitizer (sob_sanitizador).
 long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
 
 // The same, answering f's exit code (-1 when the child died) and the peak whatever the code.

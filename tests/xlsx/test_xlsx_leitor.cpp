@@ -349,7 +349,7 @@ TEST(LeitorXlsx, PlanilhasPequenasNaoTomamGigabytes) {
     });
     ASSERT_GT(pico_xfd, 0);
     ASSERT_GT(pico_vazias, 0);
-    if (!arbenta::teste::sob_asan()) {
+    if (!arbenta::teste::sob_sanitizador()) {
         EXPECT_LT(pico_xfd, 200 * MB);
         EXPECT_LT(pico_vazias, 200 * MB);
     }
@@ -433,7 +433,7 @@ TEST(LeitorXlsx, PartesHostisRecusadas) {
             return falha_com([&] { percorrer_planilhas(arquivo, [](const Planilha&) {}, c.limites); }, c.trecho);
         });
         EXPECT_GT(pico, 0) << "a leitura devia falhar citando \"" << c.trecho << "\"";
-        if (!arbenta::teste::sob_asan() && pico > 0) {
+        if (!arbenta::teste::sob_sanitizador() && pico > 0) {
             EXPECT_LT(pico, 200 * MB);
         }
     }
