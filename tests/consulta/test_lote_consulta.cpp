@@ -68,7 +68,7 @@ TEST(LoteConsulta, ListaMostraNoMaximo300Linhas) {
         for (std::size_t n : {300u, 301u, 1000u}) {
             const LoteConsulta lote = lote_com(n, *perfil);
             const auto l = dividir_linhas(lote.texto_lista());
-            const bool nota = n > 300 && perfil->nota_limite_lista;
+            const bool nota = n > 300 && perfil->regras.lote.nota_limite_lista;
             ASSERT_EQ(l.size(), nota ? 302u : 300u) << n;
             EXPECT_EQ(l[299], "300. ⏳ PENDENTE             " + lote.chaves_lote()[299].chave);
             if (nota) {
@@ -78,8 +78,8 @@ TEST(LoteConsulta, ListaMostraNoMaximo300Linhas) {
             EXPECT_EQ(lote.texto_resumo().substr(0, 7 + std::to_string(n).size()), "Total: " + std::to_string(n));
         }
     }
-    EXPECT_TRUE(PERFIL_MDFE.nota_limite_lista);
-    EXPECT_FALSE(PERFIL_CTE.nota_limite_lista);
+    EXPECT_TRUE(PERFIL_MDFE.regras.lote.nota_limite_lista);
+    EXPECT_FALSE(PERFIL_CTE.regras.lote.nota_limite_lista);
 }
 
 TEST(LoteConsulta, AtualizacaoDeUmaEntrada) {

@@ -421,6 +421,13 @@ TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
         EXPECT_EQ(linhas, mdfe ? std::vector<std::string>{"⚠️ Nenhum lote encontrado para gerar relatório TXT."}
                                : std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(raiz / "Downloads"));
+        if (!mdfe) {
+            // The line is the MDF-e tab's own: a CT-e profile given its text still logs none.
+            PerfilConsulta com_texto = *perfil;
+            com_texto.log_lote_vazio_txt = PERFIL_MDFE.log_lote_vazio_txt;
+            EXPECT_FALSE(gerar_relatorio_txt_automatico(com_texto, {}, empresa_acme(), saida()));
+            EXPECT_TRUE(linhas.empty());
+        }
     }
 }
 

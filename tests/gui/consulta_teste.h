@@ -150,7 +150,7 @@ inline void importar_chaves(AmbienteApp& amb, gui::BlocoConsulta& aba, const std
     for (const auto& k : chaves) texto += k + "\n";
     const auto arquivo = amb.pasta.caminho() / "chaves.txt";
     escrever_arquivo(arquivo, texto);
-    if (aba.perfil().pergunta_origem) amb.dialogos.respostas.push_back(true);
+    if (aba.perfil().regras.importacao.pergunta_origem) amb.dialogos.respostas.push_back(true);
     amb.dialogos.arquivos.push_back(QString::fromStdString(arquivo.string()));
     aba.importar_arquivo_chaves();
 }

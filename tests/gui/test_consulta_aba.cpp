@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -98,29 +101,44 @@ TEST_F(ConsultaAba, EstadoInicialDasDuasAbas) {
         EXPECT_EQ(a.cartoes.direito.titulo->text(), QStringLiteral("2. Parâmetros da Consulta:"));
         EXPECT_EQ(a.seletor->botoes().size(), 2u);
 
+        // Each tab's colours: the four buttons, the check boxes and the line that differ, and the
+        // four buttons that are alike; hover: the CT-e tab's own, else a darker shade.
         struct Botao {
             QPushButton* b;
             const char* texto;
-            std::string_view cor;
+            const char* cor;
+            const char* hover;
         };
+        const bool m = c.mdfe();
         const std::vector<Botao> botoes = {
-            {a.btn_importar, "📥 Importar Arquivo", c.perfil->cor_importar.cor},
-            {a.btn_exportar, "📤 Gerar TXT", c.perfil->cor_exportar.cor},
-            {a.btn_exportar_pdf, "📄 Gerar PDF", c.perfil->cor_exportar_pdf.cor},
-            {a.btn_limpar, "🧹 Limpar Lote", "#7f8c8d"},
-            {a.btn_buscar, "🔍 BUSCAR INDIVIDUAL", c.perfil->cor_buscar.cor},
-            {a.btn_lote, "▶️ INICIAR LOTE", "#27ae60"},
-            {a.btn_parar, "🛑 PARAR", "#e74c3c"},
-            {a.btn_limpar_log, "🧹 LIMPAR", "#7f8c8d"},
+            {a.btn_importar, "📥 Importar Arquivo", m ? "#8e44ad" : "#34495e", m ? nullptr : "#2c3e50"},
+            {a.btn_exportar, "📤 Gerar TXT", m ? "#16a085" : "#34495e", m ? nullptr : "#2c3e50"},
+            {a.btn_exportar_pdf, "📄 Gerar PDF", m ? "#e74c3c" : "#27ae60", m ? nullptr : "#2ecc71"},
+            {a.btn_limpar, "🧹 Limpar Lote", "#7f8c8d", nullptr},
+            {a.btn_buscar, "🔍 BUSCAR INDIVIDUAL", m ? "#3498db" : "#2c3e50", m ? nullptr : "#34495e"},
+            {a.btn_lote, "▶️ INICIAR LOTE", "#27ae60", nullptr},
+            {a.btn_parar, "🛑 PARAR", "#e74c3c", nullptr},
+            {a.btn_limpar_log, "🧹 LIMPAR", "#7f8c8d", nullptr},
         };
         for (const auto& b : botoes) {
             EXPECT_EQ(b.b->text(), QString::fromUtf8(b.texto));
             EXPECT_TRUE(b.b->isEnabled());
-            EXPECT_TRUE(b.b->styleSheet().contains(q(b.cor))) << b.texto;
+            const QString cor = QString::fromLatin1(b.cor);
+            const QString hover = b.hover ? QString::fromLatin1(b.hover) : QColor(cor).darker(125).name();
+            EXPECT_TRUE(b.b->styleSheet().contains(QStringLiteral("QPushButton { background-color: ") + cor)) << b.texto;
+            EXPECT_TRUE(b.b->styleSheet().contains(QStringLiteral("QPushButton:hover { background-color: ") + hover)) << b.texto;
         }
-        if (!c.mdfe()) {
-            EXPECT_TRUE(a.btn_exportar_pdf->styleSheet().contains(QStringLiteral("#2ecc71"))) << "o hover do CT-e";
-        }
+        auto* separador = a.cartoes.esquerdo.frame->findChild<QFrame*>(QStringLiteral("separador_opcoes"));
+        ASSERT_NE(separador, nullptr);
+        EXPECT_TRUE(separador->styleSheet().contains(m ? QStringLiteral("gray") : QStringLiteral("#34495e")));
+        // The box of a check box that is on is filled with the tab's colour.
+        ASSERT_TRUE(a.chk_gerar_pdf->isChecked());
+        const QColor marcacao(m ? QString::fromLatin1(gui::COR_ACENTO) : QStringLiteral("#3498db"));
+        const QImage imagem = a.chk_gerar_pdf->grab().toImage();
+        bool preenchida = false;
+        for (int y = 0; y < imagem.height() && !preenchida; ++y)
+            for (int x = 0; x < imagem.width() && !preenchida; ++x) preenchida = imagem.pixelColor(x, y) == marcacao;
+        EXPECT_TRUE(preenchida) << "a caixa de marcação na cor da aba";
 
         EXPECT_TRUE(a.txt_lote->isReadOnly());
         EXPECT_TRUE(a.texto_resultado->isReadOnly());
@@ -416,7 +434,7 @@ TEST_F(ConsultaAba, BotoesDeRelatorioGravamOLoteDaEmpresaEscolhida) {
         EXPECT_TRUE(fs::exists(caminho_utf8(caminho.toStdString()))) << texto.toStdString();
         EXPECT_TRUE(caminho.contains(QStringLiteral("12345678000190"))) << "arquivado pela empresa escolhida";
         EXPECT_TRUE(a.caixa_log->texto().contains(QStringLiteral("📄 TXT salvo: ")));
-        EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), c.perfil->linhas_link ? 1 : 0);
+        EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), c.perfil->regras.aba.linhas_link ? 1 : 0);
 
         amb.dialogos.vistas.clear();
         amb.dialogos.respostas = {true};  // the MDF-e tab asks first

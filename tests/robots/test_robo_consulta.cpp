@@ -440,6 +440,81 @@ TEST_F(RoboFalso, IndividualBahiaESemLogin) {
     }
 }
 
+// Blanking a text of a profile changes that text alone: what the tab does stays as its switches
+// say. The MDF-e profile with its relogin message, Bahia answer, titles and oldest-event line
+// blanked still ends a key on a failed relogin, answers a Bahia key without the portal and gives
+// each key its heading and each batch entry its result lines; the CT-e profile given the MDF-e's
+// texts still passes a failed relogin over, consults a Bahia key and writes none of those lines.
+TEST_F(RoboFalso, TextoEmBrancoNaoMudaOComportamento) {
+    nucleo::PerfilConsulta mdfe = nucleo::PERFIL_MDFE;
+    mdfe.mensagem_relogin_falhou = "";
+    mdfe.texto_bahia = "";
+    mdfe.titulo_individual = "";
+    mdfe.titulo_chave = "";
+    mdfe.titulo_chave_lote = "";
+    mdfe.log_mais_antigo_lote = "";
+    nucleo::PerfilConsulta cte = nucleo::PERFIL_CTE;
+    for (auto campo : {&nucleo::PerfilConsulta::mensagem_relogin_falhou, &nucleo::PerfilConsulta::texto_bahia,
+                       &nucleo::PerfilConsulta::titulo_individual, &nucleo::PerfilConsulta::titulo_chave,
+                       &nucleo::PerfilConsulta::titulo_chave_lote, &nucleo::PerfilConsulta::log_mais_antigo_lote}) {
+        cte.*campo = nucleo::PERFIL_MDFE.*campo;
+    }
+    const std::string k = chave("352407"), bahia = chave("292407");
+    for (const auto* perfil : {&mdfe, &cte}) {
+        const bool m = perfil == &mdfe;
+        SCOPED_TRACE(m ? "MDF-e com os textos em branco" : "CT-e com os textos do MDF-e");
+        const auto contar = [](const std::vector<std::string>& linhas, const std::string& l) {
+            return std::count(linhas.begin(), linhas.end(), l);
+        };
+
+        // A relogin refused after "NF-e Detalhada".
+        nota(k, teste::nota_com_documentos(), 1);
+        wd.aceitar_login(true);
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, ajustes());
+        robo.preparar_execucao(valores());
+        ASSERT_TRUE(robo.iniciar_navegador_e_login());
+        wd.aceitar_login(false);
+        const auto r = robo.processar_chave(k, 1, 1);
+        EXPECT_EQ(r.status, m ? "ERRO" : "SEM CT-e");
+        EXPECT_EQ(r.mensagem, m ? "" : "Nenhum CT-e Autorizado");
+        if (m) {
+            EXPECT_EQ(contar(aba.ui.linhas(), "🔍 Procurando informações de MDF-e na página..."), 0) << "nada lido";
+        }
+        EXPECT_EQ(contar(aba.ui.linhas(), "CHAVE: " + k), m ? 1 : 0) << juntar(aba.ui.linhas());
+
+        // A typed Bahia key.
+        wd.aceitar_login(true);
+        nota(bahia, NotaPortal{});
+        navegadores = 0;
+        AbaConsultaFalsa aba_bahia(*perfil);
+        RoboConsulta robo_bahia(aba_bahia, rodando, ajustes());
+        robo_bahia.logic(valores({bahia}));
+        EXPECT_EQ(navegadores, m ? 0 : 1);
+        EXPECT_EQ(aba_bahia.resultados(),
+                  std::vector<std::string>{m ? "" : "CHAVE NF-e: " + bahia + "\n\nNenhum CT-e Autorizado encontrado."});
+        if (m) {
+            EXPECT_EQ(aba_bahia.ui.linhas(),
+                      (std::vector<std::string>{REGUA, REGUA, "🏠 Chave iniciada com 29/Bahia. Consulta MDF-e dispensada."}));
+        } else {
+            EXPECT_EQ(contar(aba_bahia.ui.linhas(), REGUA), 0) << juntar(aba_bahia.ui.linhas());
+        }
+
+        // A batch entry with its MDF-e found.
+        nota(k, teste::nota_com_documentos());
+        AbaConsultaFalsa aba_lote(*perfil);
+        aba_lote.definir_lote({nucleo::novo_item_lote(k, *perfil)});
+        aba_lote.definir_opcoes({.gerar_pdf = false});  // the PDF logs the oldest event of its rows too
+        RoboConsulta robo_lote(aba_lote, rodando, ajustes());
+        robo_lote.logic_lote(valores());
+        const auto linhas = aba_lote.ui.linhas();
+        EXPECT_EQ(aba_lote.itens()[0].status, perfil->status_com);
+        EXPECT_EQ(contar(linhas, "CHAVE: " + k), m ? 2 : 0) << juntar(linhas);  // the entry's heading and the key's
+        EXPECT_EQ(contar(linhas, "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 às 11:00:00-03:00"), m ? 1 : 0) << juntar(linhas);
+        EXPECT_EQ(contar(linhas, "✅ Chave 1/1: MDF-e encontrado (1)"), m ? 1 : 0);
+    }
+}
+
 // A batch from its first pending entry to its reports: entries already done are passed over
 // without a line, the MDF-e tab fails a month-00 key without a browser and opens the browser at
 // the next one, keeps only "MDF-e Autorizado com CT-e" (none left: not found), logs the oldest

@@ -92,10 +92,11 @@ public:
     // wait; keeps its order with the log lines). The empty text empties it.
     virtual void exibir_resultado(const std::string& texto) = 0;
 
-    // A saved report: the log line "> " + msg and, in the tab whose profile has linhas_link,
-    // under it the clickable line that opens the file manager with that file selected, when the
-    // file exists at that moment ("   ⚠️ Arquivo não encontrado ou caminho inválido" when it does
-    // not, or when caminho is empty). Does not wait; keeps its order with the log lines.
+    // A saved report: the log line "> " + msg and, in the tab whose profile has
+    // regras.aba.linhas_link, under it the clickable line that opens the file manager with that
+    // file selected, when the file exists at that moment ("   ⚠️ Arquivo não encontrado ou caminho
+    // inválido" when it does not, or when caminho is empty). Does not wait; keeps its order with
+    // the log lines.
     virtual void log_msg_link(const std::string& msg, const std::filesystem::path& caminho) = 0;
 };
 

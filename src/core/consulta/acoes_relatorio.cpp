@@ -25,7 +25,7 @@ void avisar_lote_vazio(InteracaoUsuario& ui) {
 
 void exportar_resultado_lote(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
                              const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, InteracaoUsuario& ui) {
-    if (lote.empty() && perfil.txt_avisa_lote_vazio) {
+    if (lote.empty() && perfil.regras.relatorios.txt_avisa_lote_vazio) {
         avisar_lote_vazio(ui);
         return;
     }
@@ -42,7 +42,7 @@ void exportar_resultado_pdf(const PerfilConsulta& perfil, const std::vector<Item
         avisar_lote_vazio(ui);
         return;
     }
-    if (perfil.confirma_pdf) {
+    if (perfil.regras.relatorios.confirma_pdf) {
         const std::string resumo = "Resumo do lote:\n\nTotal de chaves: " + std::to_string(lote.size()) +
                                    "\n" + std::string(perfil.rotulo_com) + ": " +
                                    std::to_string(contar_status(lote, perfil.status_com)) + "\n" +

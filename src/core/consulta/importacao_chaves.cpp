@@ -61,7 +61,7 @@ void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil
     for (const ChaveAcesso& lida : lidas.chaves) {
         ChaveAcesso chave = limpar_chave(lida);
         if (chave.size() != TAMANHO_CHAVE) continue;
-        if (perfil.ignora_bahia && chave_eh_bahia(chave)) {
+        if (perfil.regras.importacao.ignora_bahia && chave_eh_bahia(chave)) {
             ++r.bahia;
             continue;
         }
@@ -103,7 +103,7 @@ void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil
 std::vector<FiltroArquivo> filtros_importacao(const PerfilConsulta& perfil) {
     std::vector<FiltroArquivo> filtros{
         {"Arquivos Excel", "*.xlsx *.xlsm"}, {"Arquivos CSV", "*.csv"}, {"Arquivos TXT", "*.txt"}};
-    if (perfil.filtro_todos_arquivos) filtros.push_back({"Todos os arquivos", "*.*"});
+    if (perfil.regras.importacao.filtro_todos_arquivos) filtros.push_back({"Todos os arquivos", "*.*"});
     return filtros;
 }
 
@@ -111,7 +111,7 @@ std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& pe
     const std::filesystem::path downloads = config::CAMINHO_LEGADO() / "Downloads";
     PastasImportacao pastas;
     pastas.destinatario = downloads / caminho_utf8("Destinatário");
-    if (perfil.pergunta_origem) pastas.emitente = downloads / "Emitente";
+    if (perfil.regras.importacao.pergunta_origem) pastas.emitente = downloads / "Emitente";
     for (const auto* pasta : {&pastas.destinatario, &pastas.emitente}) {
         if (pasta->empty()) continue;
         std::error_code erro;
@@ -124,7 +124,9 @@ std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& pe
 LeitorArquivo escolher_leitor(const std::filesystem::path& caminho, const PerfilConsulta& perfil) {
     const std::string extensao = processador::texto::minusculas(utf8_caminho(caminho.extension()));
     if (extensao == ".xlsx" || extensao == ".xlsm") return LeitorArquivo::Excel;
-    if (extensao == ".csv" || extensao == ".txt" || perfil.outras_extensoes_como_texto) return LeitorArquivo::Texto;
+    if (extensao == ".csv" || extensao == ".txt" || perfil.regras.importacao.outras_extensoes_como_texto) {
+        return LeitorArquivo::Texto;
+    }
     return LeitorArquivo::Recusado;
 }
 

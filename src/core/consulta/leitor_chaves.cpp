@@ -13,7 +13,7 @@ namespace {
 void registrar_falha(ChavesLidas& lidas, std::string falha, const char* prefixo, const PerfilConsulta& perfil,
                      const RegistroLog& log) {
     lidas.falha = std::move(falha);
-    if (perfil.registra_falhas_leitura && log) log(prefixo + lidas.falha);
+    if (perfil.regras.importacao.registra_falhas_leitura && log) log(prefixo + lidas.falha);
 }
 
 }  // namespace
@@ -52,9 +52,9 @@ ChavesLidas extrair_chaves_excel(const std::filesystem::path& caminho, const Per
     ChavesLidas lidas;
     try {
         xlsx::percorrer_planilhas(caminho, [&](const xlsx::Planilha& planilha) {
-            if (perfil.registra_abas && log) log("📊 Lendo aba do Excel: " + planilha.nome);
+            if (perfil.regras.importacao.registra_abas && log) log("📊 Lendo aba do Excel: " + planilha.nome);
             for (const xlsx::Celula& celula : planilha.celulas)
-                chaves_da_celula(celula.texto, perfil.remove_virgulas, lidas.chaves);
+                chaves_da_celula(celula.texto, perfil.regras.importacao.remove_virgulas, lidas.chaves);
         });
     } catch (const std::exception& e) {
         registrar_falha(lidas, e.what(), "❌ Erro ao ler Excel: ", perfil, log);

@@ -58,7 +58,7 @@ std::string LoteConsulta::texto_lista() const {
         s += ' ';
         s += item.chave;
     }
-    if (chaves_lote_.size() > LIMITE_LINHAS_LISTA && perfil_->nota_limite_lista)
+    if (chaves_lote_.size() > LIMITE_LINHAS_LISTA && perfil_->regras.lote.nota_limite_lista)
         s += "\n\n... exibindo somente as primeiras " + std::to_string(LIMITE_LINHAS_LISTA) + " chaves.";
     return s;
 }

@@ -77,14 +77,15 @@ bool nome_da_empresa(std::string_view nome, const std::string& cnpj, bool tolera
 // The first real folder of the base folder that belongs to the company, in listing order.
 std::optional<fs::path> procurar_pasta_empresa(const fs::path& base, const std::string& cnpj,
                                                const PerfilConsulta& perfil, const SaidaRelatorio& saida) {
+    const bool tolerante = perfil.regras.relatorios.busca_pasta_tolerante;
     std::error_code erro;
     fs::directory_iterator it(base, erro);
     for (; !erro && it != fs::directory_iterator(); it.increment(erro)) {
-        if (pasta_de_verdade(*it) && nome_da_empresa(nome_arquivo_utf8(it->path()), cnpj, perfil.busca_pasta_tolerante))
+        if (pasta_de_verdade(*it) && nome_da_empresa(nome_arquivo_utf8(it->path()), cnpj, tolerante))
             return it->path();
     }
     if (!erro) return std::nullopt;
-    if (!perfil.ignora_falha_listagem) falhar_pasta("listar", base, erro);
+    if (!perfil.regras.relatorios.ignora_falha_listagem) falhar_pasta("listar", base, erro);
     saida.registrar("⚠️ Erro ao procurar pasta do CNPJ: " + erro.message());
     return std::nullopt;
 }
@@ -141,7 +142,7 @@ fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<I
                           competencia.mes / std::string(perfil.pasta_consultas);
     criar_pastas(base);
     const auto registrar = [&](const std::string& linha) {
-        if (perfil.registra_busca_pasta) saida.registrar(linha);
+        if (perfil.regras.relatorios.registra_busca_pasta) saida.registrar(linha);
     };
     registrar("📁 Pasta base da competência: " + utf8_caminho(base));
     registrar("🔎 Procurando pasta que começa com o CNPJ: " + cnpj);

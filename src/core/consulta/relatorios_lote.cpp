@@ -46,7 +46,7 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
                                                        const std::optional<Empresa>& empresa,
                                                        const SaidaRelatorio& saida) {
     if (lote.empty()) {
-        if (!perfil.log_lote_vazio_txt.empty()) saida.registrar(std::string(perfil.log_lote_vazio_txt));
+        if (perfil.regras.relatorios.registra_lote_vazio_txt) saida.registrar(std::string(perfil.log_lote_vazio_txt));
         return std::nullopt;
     }
     std::string erro;
@@ -59,7 +59,7 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
         const fs::path caminho = c.pasta / caminho_utf8(c.arquivo);
         const std::string texto = perfil.perfil == Perfil::Mdfe ? montar_txt_mdfe(c, lote, log) : montar_txt_cte(c, lote);
         escrever_arquivo_atomico(caminho, texto);
-        saida.registrar_arquivo("📄 TXT salvo: " + utf8_caminho(caminho), caminho, perfil.link_arquivo_salvo);
+        saida.registrar_arquivo("📄 TXT salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
     } catch (const std::exception& e) {
         erro = e.what();
@@ -85,7 +85,7 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
         } else {
             escrever_pdf_cte(caminho, c, lote, etapa);
         }
-        saida.registrar_arquivo("📄 PDF salvo: " + utf8_caminho(caminho), caminho, perfil.link_arquivo_salvo);
+        saida.registrar_arquivo("📄 PDF salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
     } catch (const pdf::ErroPdf& e) {
         erro = e.what();
@@ -104,7 +104,9 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
         detalhes = "exceção sem descrição";
     }
     saida.registrar(std::string(ERRO_PDF) + erro);
-    if (perfil.registra_rastro_pdf) saida.registrar("Detalhes: gerar_relatorio_pdf > " + etapa + " > " + detalhes);
+    if (perfil.regras.relatorios.registra_rastro_pdf) {
+        saida.registrar("Detalhes: gerar_relatorio_pdf > " + etapa + " > " + detalhes);
+    }
     return std::nullopt;
 }
 

@@ -64,9 +64,8 @@ QPlainTextEdit* criar_caixa_somente_leitura(const QString& nome, int tamanho_fon
 
 // A row of buttons sharing the width equally.
 QPushButton* adicionar_botao(QHBoxLayout* linha, QWidget* pai, const QString& nome, const QString& texto,
-                             const consulta::CorBotao& cor, int altura) {
-    const std::string base(cor.cor), hover(cor.hover);
-    auto* botao = criar_botao_colorido(texto, base.c_str(), pai, hover.c_str());
+                             const CorBotao& cor, int altura) {
+    auto* botao = criar_botao_colorido(texto, cor.cor, pai, cor.hover);
     botao->setObjectName(nome);
     botao->setFixedHeight(altura);
     botao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -88,9 +87,10 @@ struct BlocoConsulta::Execucao {
     std::unique_ptr<consulta::TrabalhadorConsulta> trabalhador;
 };
 
-BlocoConsulta::BlocoConsulta(QWidget* parent_, ArbentaApp* app_, const consulta::PerfilConsulta& perfil, AbaSeletor aba)
+BlocoConsulta::BlocoConsulta(QWidget* parent_, ArbentaApp* app_, const consulta::PerfilConsulta& perfil,
+                             const CoresConsulta& cores, AbaSeletor aba)
     : BlocoComSeletor(parent_, app_), fabrica_trabalhador(robots::consulta::fabrica_robo_consulta()), perfil_(perfil),
-      lote_(perfil) {
+      cores_(cores), lote_(perfil) {
     setup_ui(aba);
 }
 
@@ -130,7 +130,7 @@ void BlocoConsulta::criar_opcoes() {
     QVBoxLayout* layout = cartoes.esquerdo.layout;
     layout->addWidget(criar_rotulo(QStringLiteral("⚙️ Configurações:"), 12, true, cartao), 0, Qt::AlignLeft);
 
-    const QColor cor = perfil_.cor_marcacao.empty() ? QColor(COR_ACENTO) : QColor(qtexto(perfil_.cor_marcacao));
+    const QColor cor(QString::fromLatin1(cores_.marcacao ? cores_.marcacao : COR_ACENTO));
     auto criar = [&](const QString& nome, const QString& texto, bool ligado) {
         QCheckBox* caixa = criar_caixa_marcacao(texto, cor, cartao);
         caixa->setObjectName(nome);
@@ -154,7 +154,7 @@ void BlocoConsulta::criar_opcoes() {
     separador->setObjectName(QStringLiteral("separador_opcoes"));
     separador->setFixedHeight(2);
     separador->setStyleSheet(QStringLiteral("QFrame#separador_opcoes { background-color: %1; border: none; }")
-                                 .arg(qtexto(perfil_.cor_separador)));
+                                 .arg(QString::fromLatin1(cores_.separador)));
     layout->addSpacing(4);
     layout->addWidget(separador);
     layout->addSpacing(4);
@@ -179,13 +179,13 @@ void BlocoConsulta::criar_caixa_lote() {
                                        cartoes.direito.frame, layout);
     auto* linha = new QHBoxLayout();
     btn_importar = adicionar_botao(linha, caixa, QStringLiteral("btn_importar"), QStringLiteral("📥 Importar Arquivo"),
-                                   perfil_.cor_importar, 30);
+                                   cores_.importar, 30);
     btn_exportar = adicionar_botao(linha, caixa, QStringLiteral("btn_exportar"), QStringLiteral("📤 Gerar TXT"),
-                                   perfil_.cor_exportar, 30);
+                                   cores_.exportar, 30);
     btn_exportar_pdf = adicionar_botao(linha, caixa, QStringLiteral("btn_exportar_pdf"), QStringLiteral("📄 Gerar PDF"),
-                                       perfil_.cor_exportar_pdf, 30);
+                                       cores_.exportar_pdf, 30);
     btn_limpar = adicionar_botao(linha, caixa, QStringLiteral("btn_limpar"), QStringLiteral("🧹 Limpar Lote"),
-                                 {COR_LIMPAR, ""}, 30);
+                                 {COR_LIMPAR}, 30);
     linha->setSpacing(4);
     for (QPushButton* b : {btn_importar, btn_exportar, btn_exportar_pdf, btn_limpar}) {
         definir_fonte(b, 12, false);
@@ -219,12 +219,12 @@ void BlocoConsulta::criar_botoes_execucao() {
     linha->setSpacing(4);
     QWidget* cartao = cartoes.direito.frame;
     btn_buscar = adicionar_botao(linha, cartao, QStringLiteral("btn_buscar"), QStringLiteral("🔍 BUSCAR INDIVIDUAL"),
-                                 perfil_.cor_buscar, 36);
+                                 cores_.buscar, 36);
     btn_lote = adicionar_botao(linha, cartao, QStringLiteral("btn_lote"), QStringLiteral("▶️ INICIAR LOTE"),
-                               {COR_INICIAR_LOTE, ""}, 36);
-    btn_parar = adicionar_botao(linha, cartao, QStringLiteral("btn_parar"), QStringLiteral("🛑 PARAR"), {COR_PARAR, ""}, 36);
+                               {COR_INICIAR_LOTE}, 36);
+    btn_parar = adicionar_botao(linha, cartao, QStringLiteral("btn_parar"), QStringLiteral("🛑 PARAR"), {COR_PARAR}, 36);
     btn_limpar_log = adicionar_botao(linha, cartao, QStringLiteral("btn_limpar_log"), QStringLiteral("🧹 LIMPAR"),
-                                     {COR_LIMPAR, ""}, 36);
+                                     {COR_LIMPAR}, 36);
     for (QPushButton* b : {btn_buscar, btn_lote, btn_parar, btn_limpar_log}) {
         definir_fonte(b, 11, true);
         // Four bold labels in half the window: no room to spare at the sides.
@@ -265,7 +265,7 @@ void BlocoConsulta::limpar_log() {
 void BlocoConsulta::log_msg_link(const std::string& msg, const std::filesystem::path& caminho) {
     try {
         log_msg(msg);
-        if (!perfil_.linhas_link) return;
+        if (!perfil_.regras.aba.linhas_link) return;
         std::error_code erro;
         if (!caminho.empty() && std::filesystem::exists(caminho, erro)) {
             const QString linha = QStringLiteral("   📂 Clique aqui para abrir a pasta: ") +
@@ -326,7 +326,7 @@ void BlocoConsulta::importar_arquivo_chaves() {
     if (!pastas) return;  // no start folder: nothing to open, no box
 
     std::filesystem::path inicio = pastas->destinatario;
-    if (perfil_.pergunta_origem) {
+    if (perfil_.regras.importacao.pergunta_origem) {
         const auto origem = app->dialogos().sim_nao_cancelar(app, qtexto(consulta::TITULO_ORIGEM_ARQUIVO),
                                                              qtexto(consulta::TEXTO_ORIGEM_ARQUIVO));
         if (!origem) return;
@@ -453,7 +453,7 @@ void BlocoConsulta::iniciar_execucao(bool em_lote, consulta::ValoresConsulta val
         // The end of the run, whatever ended it.
         std::this_thread::sleep_for(pausa);
         flag->store(false);
-        if (run->trabalhador->fechar_navegador(false) && perfil->registra_fechamento_navegador) {
+        if (run->trabalhador->fechar_navegador(false) && perfil->regras.lote.registra_fechamento_navegador) {
             run->aba->interacao().log(LINHA_FECHANDO);
             run->aba->interacao().log(LINHA_FECHADO);
         }
@@ -474,7 +474,7 @@ void BlocoConsulta::parar_robo() {
     if (!execucao_.em_andamento() || !atual_) return;  // with no run, the stop changes nothing
     execucao_.parar();
     parada_pedida_ = true;
-    if (atual_->trabalhador->fechar_navegador(true) && perfil_.registra_fechamento_navegador) {
+    if (atual_->trabalhador->fechar_navegador(true) && perfil_.regras.lote.registra_fechamento_navegador) {
         log_msg(LINHA_FECHANDO);
         log_msg(LINHA_FECHADO);
     }

@@ -1,15 +1,17 @@
 #pragma once
 // The "MDF-e" and "CT-e" tabs are twins: this one class builds and runs both, driven by the tab's
-// profile (consulta::PerfilConsulta). Its options, the single key, the batch imported from a file
-// with its summary line and list, the run buttons, the result box and the log; the start and the
-// stop of the run's worker (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the
-// click) and the end of every run.
+// profile (consulta::PerfilConsulta) and painted in the tab's colours (CoresConsulta). Its
+// options, the single key, the batch imported from a file with its summary line and list, the run
+// buttons, the result box and the log; the start and the stop of the run's worker
+// (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the click) and the end of every
+// run.
 #include "core/consulta/aba_consulta.h"
 #include "core/consulta/lote_consulta.h"
 #include "core/consulta/saida_relatorio.h"
 #include "core/consulta/perfil.h"
 #include "gui/comum/execucao_aba.h"
 #include "gui/modulos/bloco_com_seletor.h"
+#include "gui/modulos/cores_consulta.h"
 
 #include <chrono>
 #include <filesystem>
@@ -30,6 +32,7 @@ public:
     ~BlocoConsulta() override;
 
     const consulta::PerfilConsulta& perfil() const { return perfil_; }
+    const CoresConsulta& cores() const { return cores_; }
 
     // ---- UI thread only -------------------------------------------------------------------
 
@@ -109,7 +112,8 @@ public:
     struct Execucao;  // one run: its view of the tab and its worker
 
 protected:
-    BlocoConsulta(QWidget* parent, ArbentaApp* app, const consulta::PerfilConsulta& perfil, AbaSeletor aba);
+    BlocoConsulta(QWidget* parent, ArbentaApp* app, const consulta::PerfilConsulta& perfil, const CoresConsulta& cores,
+                  AbaSeletor aba);
 
 private:
     void setup_ui(AbaSeletor aba);
@@ -127,6 +131,7 @@ private:
     void terminar_execucao();
 
     const consulta::PerfilConsulta& perfil_;
+    const CoresConsulta cores_;
     consulta::LoteConsulta lote_;
     ExecucaoAba execucao_{ponte()};
     std::shared_ptr<Execucao> atual_;  // the run in progress, if any

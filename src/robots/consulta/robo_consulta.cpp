@@ -55,8 +55,8 @@ TemposConsulta TemposConsulta::com_pausas_escaladas(double fator) const {
 
 RoboConsulta::RoboConsulta(nucleo::AbaConsulta& aba, std::shared_ptr<std::atomic<bool>> robo_rodando,
                            AjustesRoboConsulta ajustes)
-    : aba_(aba), perfil_(aba.perfil()), robo_rodando_(std::move(robo_rodando)), ajustes_(std::move(ajustes)),
-      valores_{}, config_(configuracoes()) {}
+    : aba_(aba), perfil_(aba.perfil()), regras_(perfil_.regras), robo_rodando_(std::move(robo_rodando)),
+      ajustes_(std::move(ajustes)), valores_{}, config_(configuracoes()) {}
 
 bool RoboConsulta::fechar_navegador(bool sem_bloquear) {
     return sem_bloquear ? driver_.fechar_sem_bloquear() : driver_.fechar();
@@ -73,15 +73,23 @@ void RoboConsulta::linhas(std::string_view texto) {
 
 // A title between two rules; quebra_antes: the first rule's message opens with a line break.
 void RoboConsulta::regua_titulo(std::string_view titulo, bool quebra_antes) {
-    if (titulo.empty()) return;
     const std::string regua(nucleo::REGUA_IGUAL);
     ui().log(quebra_antes ? "\n" + regua : regua);
-    ui().log(std::string(titulo));
+    linha(titulo);
+    ui().log(regua);
+}
+
+// A key's heading: its title and "CHAVE: {chave}" between two rules.
+void RoboConsulta::cabecalho_chave(std::string_view titulo, const std::string& chave, bool quebra_antes) {
+    const std::string regua(nucleo::REGUA_IGUAL);
+    ui().log(quebra_antes ? "\n" + regua : regua);
+    linha(titulo);
+    ui().log("CHAVE: " + chave);
     ui().log(regua);
 }
 
 void RoboConsulta::falha_geral(std::string_view prefixo, const std::exception& e) {
-    if (perfil_.erro_geral_so_rodando && !rodando()) return;
+    if (regras_.execucoes.erro_geral_so_rodando && !rodando()) return;
     ui().log(std::string(prefixo) + e.what());
 }
 
@@ -136,7 +144,7 @@ bool RoboConsulta::iniciar_navegador_e_login() {
 // ---- one key --------------------------------------------------------------------------------
 
 void RoboConsulta::aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel) {
-    if (!perfil_.janela_por_etapa) return;
+    if (!regras_.consulta.janela_por_etapa) return;
     const auto navegador = driver_.obter();
     if (!navegador) return;
     try {
@@ -159,7 +167,7 @@ bool RoboConsulta::pagina_login_atual() {
     if (!navegador_) return false;
     try {
         SessaoWebDriver& s = navegador_->sessao();
-        if (perfil_.login_pelo_endereco && (contem_login(s.url_atual()) || contem_login(s.titulo()))) return true;
+        if (regras_.consulta.login_pelo_endereco && (contem_login(s.url_atual()) || contem_login(s.titulo()))) return true;
         const std::string fonte = minusculas(s.codigo_fonte());
         return fonte.find("phcentro_userlogin") != std::string::npos || fonte.find("phcentro_userpass") != std::string::npos;
     } catch (const std::exception&) {
@@ -207,11 +215,11 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
 void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& encerrar) {
     const TemposConsulta& t = ajustes_.tempos;
     linha(perfil_.log_detalhada_encontrada);
-    if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
+    if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
     try {
         const Elemento botao = s.por_id(BOTAO_NFE_DETALHADA);
         const json argumentos = json::array({SessaoWebDriver::argumento_elemento(botao)});
-        if (perfil_.rola_ate_detalhada) {
+        if (regras_.consulta.rola_ate_detalhada) {
             s.executar_script("arguments[0].scrollIntoView(true);", argumentos);
             pausar(t.pausa_rolagem, robo_rodando_.get());
         }
@@ -219,22 +227,22 @@ void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& 
         pausar(t.pausa_detalhada, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
         if (!pagina_login_atual()) return;
-        if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
+        if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
         linha(perfil_.log_relogin);
-        if (!relogar(s) && !perfil_.mensagem_relogin_falhou.empty()) {
+        if (!relogar(s) && regras_.consulta.relogin_falho_encerra) {
             r.mensagem = perfil_.mensagem_relogin_falhou;
             encerrar = true;
             return;
         }
         pausar(t.pausa_relogin, robo_rodando_.get());
-        if (perfil_.aguarda_pagina_apos_relogin) aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
+        if (regras_.consulta.aguarda_pagina_apos_relogin) aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
     } catch (const std::exception& e) {
-        if (!perfil_.erro_detalhada.empty()) ui().log(std::string(perfil_.erro_detalhada) + e.what());
+        if (regras_.consulta.registra_falha_detalhada) ui().log(std::string(perfil_.erro_detalhada) + e.what());
     }
 }
 
 ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chave) {
-    if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_EXTRACAO, aba_.opcoes().headless_extracao);
+    if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_EXTRACAO, aba_.opcoes().headless_extracao);
     if (perfil_.perfil == nucleo::Perfil::Mdfe) {
         return nucleo::resultado_da_extracao(
             perfil_, chave, extrair_mdfe_da_pagina(s, ui(), robo_rodando_.get(), ajustes_.tempos.extracao, ajustes_.arquivo_dump));
@@ -252,12 +260,8 @@ ResultadoChave RoboConsulta::processar_chave(const std::string& chave, std::size
     const TemposConsulta& t = ajustes_.tempos;
     try {
         aplicar_visibilidade_etapa(posicao_total(ETAPA_CAPTCHA, posicao, total), false, true);
-        if (!perfil_.titulo_chave.empty()) {
-            const std::string regua(nucleo::REGUA_IGUAL);
-            ui().log(regua);
-            ui().log(posicao_total(perfil_.titulo_chave, posicao, total));
-            ui().log("CHAVE: " + chave);
-            ui().log(regua);
+        if (regras_.consulta.cabecalho_por_chave) {
+            cabecalho_chave(posicao_total(perfil_.titulo_chave, posicao, total), chave, false);
         }
         linha(perfil_.log_abrindo_consulta);
         if (!navegador_) throw std::runtime_error("o navegador não foi iniciado");
@@ -300,8 +304,8 @@ void RoboConsulta::logic(const nucleo::ValoresConsulta& valores) {
     const std::string chave = valores.chaves.empty() ? std::string() : valores.chaves.front();
     const FuncaoLog log = [this](const std::string& l) { ui().log(l); };
     try {
-        regua_titulo(perfil_.titulo_individual, false);
-        if (!perfil_.texto_bahia.empty() && nucleo::chave_eh_bahia(chave)) {
+        if (regras_.execucoes.linhas_de_abertura) regua_titulo(perfil_.titulo_individual, false);
+        if (regras_.execucoes.responde_bahia_sem_portal && nucleo::chave_eh_bahia(chave)) {
             const nucleo::DadosCompetencia dados = nucleo::obter_competencia_por_chave(chave, perfil_);
             aba_.exibir_resultado(nucleo::texto_chave_bahia(perfil_, chave, dados));
             linha(perfil_.log_bahia);
@@ -337,7 +341,7 @@ void RoboConsulta::logic_lote(const nucleo::ValoresConsulta& valores) {
 }
 
 void RoboConsulta::executar_lote() {
-    regua_titulo(perfil_.titulo_lote, false);
+    if (regras_.execucoes.linhas_de_abertura) regua_titulo(perfil_.titulo_lote, false);
     // The tab's batch; while the run lasts only this worker changes it, and each change is made
     // here too, so the copy stays what the tab shows.
     nucleo::LoteConsulta lote = aba_.lote();
@@ -359,14 +363,10 @@ void RoboConsulta::executar_lote() {
         const nucleo::ItemLote item = lote.chaves_lote()[i];
         if (!nucleo::aguarda_consulta(item)) continue;
         const std::size_t posicao = i + 1;
-        if (!perfil_.titulo_chave_lote.empty()) {
-            const std::string regua(nucleo::REGUA_IGUAL);
-            ui().log("\n" + regua);
-            ui().log(posicao_total(perfil_.titulo_chave_lote, posicao, total));
-            ui().log("CHAVE: " + item.chave);
-            ui().log(regua);
+        if (regras_.execucoes.linhas_por_entrada) {
+            cabecalho_chave(posicao_total(perfil_.titulo_chave_lote, posicao, total), item.chave, true);
         }
-        if (perfil_.rejeita_mes_invalido) {
+        if (regras_.chaves.rejeita_mes_invalido) {
             try {
                 (void)nucleo::obter_competencia_por_chave(item.chave, perfil_);
             } catch (const nucleo::ErroChave& e) {
@@ -388,7 +388,7 @@ void RoboConsulta::executar_lote() {
         }
         const ResultadoChave r = nucleo::resultado_para_lote(perfil_, processar_chave(item.chave, posicao, total));
         atualizar(i, r.status, r.mensagem, r.eventos);
-        registrar_item_lote(r, posicao, total);
+        if (regras_.execucoes.linhas_por_entrada) registrar_item_lote(r, posicao, total);
         pausar(ajustes_.tempos.pausa_entre_chaves, robo_rodando_.get());
     }
     // A stop during the last entry or its pause.
@@ -396,9 +396,9 @@ void RoboConsulta::executar_lote() {
         linha(perfil_.log_lote_interrompido);
         interrompido = true;
     }
-    if (interrompido && !perfil_.relatorios_apos_parada) return;
+    if (interrompido && !regras_.execucoes.relatorios_apos_parada) return;
 
-    regua_titulo(perfil_.titulo_fim_lote, true);
+    if (regras_.execucoes.bloco_de_conclusao) regua_titulo(perfil_.titulo_fim_lote, true);
     const nucleo::SaidaRelatorio saida{[this](const std::string& l) { ui().log(l); },
                                        [this](const std::string& m, const std::filesystem::path& p) { aba_.log_msg_link(m, p); }};
     linha(perfil_.log_gerando_txt);
@@ -417,7 +417,7 @@ void RoboConsulta::registrar_item_lote(const ResultadoChave& r, std::size_t posi
     const std::string p = std::to_string(posicao), t = std::to_string(total);
     if (r.status == perfil_.status_com) {
         const auto& mdfe = nucleo::eventos_mdfe(r.eventos);
-        if (!perfil_.log_mais_antigo_lote.empty() && !mdfe.empty()) {
+        if (!mdfe.empty()) {
             const auto antigo = nucleo::obter_mdfe_mais_antigo(mdfe, [this](const std::string& l) { ui().log(l); });
             if (antigo) {
                 linha(nucleo::preencher_modelo(

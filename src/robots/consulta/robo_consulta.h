@@ -94,6 +94,7 @@ private:
     void linha(std::string_view texto);
     void linhas(std::string_view texto);
     void regua_titulo(std::string_view titulo, bool quebra_antes);
+    void cabecalho_chave(std::string_view titulo, const std::string& chave, bool quebra_antes);
     Credenciais credenciais() const;
     bool relogar(SessaoWebDriver& s);
     void abrir_detalhada(SessaoWebDriver& s, ::arbenta::consulta::ResultadoChave& r, bool& encerrar);
@@ -104,6 +105,7 @@ private:
 
     ::arbenta::consulta::AbaConsulta& aba_;
     const ::arbenta::consulta::PerfilConsulta& perfil_;
+    const ::arbenta::consulta::PerfilConsulta::Regras& regras_;
     std::shared_ptr<std::atomic<bool>> robo_rodando_;
     AjustesRoboConsulta ajustes_;
     ::arbenta::consulta::ValoresConsulta valores_;
