@@ -163,8 +163,8 @@ bool Navegador::driver_em_execucao() {
     return !fechado_.load() && driver_ && driver_->em_execucao();
 }
 
-std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes) {
-    return criar_driver(opcoes, obter_binarios(*configuracoes()));
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Configuracoes& configuracoes) {
+    return criar_driver(opcoes, obter_binarios(configuracoes));
 }
 
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios) {

@@ -85,11 +85,12 @@ private:
 };
 
 // Starts chromedriver (free port on 127.0.0.1, own process group, no log) with a driver that
-// matches the browser, and opens Chrome with the options. Throws ErroDriver or ErroWebDriver.
+// matches the browser, and opens Chrome with the options; the binaries are those of the settings
+// given (a run passes the snapshot it took at the click). Throws ErroDriver or ErroWebDriver.
 // From the moment the driver runs until the browser is closed, ending the program
 // (plataforma::executar_encerramento) ends the driver and the browser; a detached browser is
 // let go instead, and stays open for the user.
-std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes);
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Configuracoes& configuracoes);
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios);
 
 // The browser a tab holds for its stop button, under a mutex.

@@ -62,12 +62,13 @@ TEST(LimparNomeWindows, NomeDaPastaNovaCaiNosDigitosDoCnpj) {
 using PastaRelatorio = AmbienteRelatorio;
 
 TEST_F(PastaRelatorio, RaizCriadaComOsPais) {
+    // The root of the settings given, not of those installed.
     Configuracoes c;
     c.legado_raiz = pasta.caminho() / "a" / "b" / "raiz";
-    definir_configuracoes(c);
-    EXPECT_EQ(obter_pasta_raiz(), c.legado_raiz);
+    EXPECT_EQ(obter_pasta_raiz(c), c.legado_raiz);
     EXPECT_TRUE(fs::is_directory(c.legado_raiz));
-    EXPECT_EQ(obter_pasta_raiz(), c.legado_raiz);  // an existing root is fine
+    EXPECT_FALSE(fs::exists(raiz));
+    EXPECT_EQ(obter_pasta_raiz(c), c.legado_raiz);  // an existing root is fine
 }
 
 TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
@@ -110,7 +111,7 @@ TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
                 if (e.tipo == Tipo::Link) fs::create_directory_symlink(fora, p);
             }
             esquecer_log();
-            const fs::path achada = obter_pasta_relatorio(*perfil, lote_pendente(2, *perfil), empresa_acme(), saida());
+            const fs::path achada = obter_pasta_relatorio(*perfil, lote_pendente(2, *perfil), empresa_acme(), cfg, saida());
             const std::string& esperada = perfil->perfil == Perfil::Mdfe ? caso.mdfe : caso.cte;
             EXPECT_EQ(achada, b / caminho_utf8(esperada));
             EXPECT_EQ(fs::symlink_status(achada).type(), fs::file_type::directory);
@@ -149,7 +150,7 @@ TEST_F(PastaRelatorio, NomeDaPastaNovaOcupadoPorArquivoOuLinkFalha) {
             } else {
                 arbenta::teste::escrever_arquivo(b / caminho_utf8(nome), "x");
             }
-            EXPECT_THROW(obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), empresa_acme(), saida()), ErroRelatorio);
+            EXPECT_THROW(obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), empresa_acme(), cfg, saida()), ErroRelatorio);
             EXPECT_TRUE(fs::is_empty(fora));
         }
     }
@@ -162,7 +163,7 @@ TEST_F(PastaRelatorio, SemCnpjEMesInvalido) {
              {std::optional<Empresa>{}, std::optional<Empresa>{nova_empresa("Sem CNPJ", "", "", "u", "s")},
               std::optional<Empresa>{nova_empresa("Só letras", "isento", "", "u", "s")}}) {
             try {
-                obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), sem_cnpj, saida());
+                obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), sem_cnpj, cfg, saida());
                 ADD_FAILURE() << "sem falha";
             } catch (const ErroRelatorio& e) {
                 EXPECT_EQ(e.what(), std::string(perfil->erro_sem_cnpj));
@@ -174,15 +175,15 @@ TEST_F(PastaRelatorio, SemCnpjEMesInvalido) {
         std::vector<ItemLote> lote = {item(chave("352413", 1), "PENDENTE"), item(chave("352407", 2), "PENDENTE")};
         if (perfil->perfil == Perfil::Mdfe) {
             try {
-                obter_pasta_relatorio(*perfil, lote, empresa_acme(), saida());
+                obter_pasta_relatorio(*perfil, lote, empresa_acme(), cfg, saida());
                 ADD_FAILURE() << "sem falha";
             } catch (const ErroChave& e) {
                 EXPECT_EQ(e.what(), "Mês inválido na chave: " + chave("352413", 1));
             }
         } else {
-            EXPECT_EQ(obter_pasta_relatorio(*perfil, lote, empresa_acme(), saida()),
+            EXPECT_EQ(obter_pasta_relatorio(*perfil, lote, empresa_acme(), cfg, saida()),
                       base("2024", "13", *perfil) / (CNPJ + " - ACME Transportes Ltda"));
         }
-        EXPECT_THROW(obter_pasta_relatorio(*perfil, {item("123", "PENDENTE")}, empresa_acme(), saida()), ErroChave);
+        EXPECT_THROW(obter_pasta_relatorio(*perfil, {item("123", "PENDENTE")}, empresa_acme(), cfg, saida()), ErroChave);
     }
 }

@@ -5,6 +5,7 @@
 #include "../robots/navegador_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
+#include "core/configuracoes.h"
 #include "platform/encerramento.h"
 
 #include <QLabel>
@@ -91,7 +92,11 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_TRUE(a.btn_parar->isEnabled());
         EXPECT_TRUE(a.robo_rodando());
         ASSERT_TRUE(esperar([&] { return comecou.load(); }));
-        // What the user does now does not reach the run.
+        // What the user does now does not reach the run, nor do settings installed now.
+        const auto no_clique = configuracoes();
+        Configuracoes depois = *no_clique;
+        depois.hosts[HOST_NFE] = "127.0.0.1:9";
+        definir_configuracoes(depois);
         a.seletor->botoes()[1]->click();
         a.ent_chave->setText(QStringLiteral("outra"));
         a.btn_buscar->click();  // disabled: nothing
@@ -107,6 +112,8 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_EQ(campo(estado->valores->empresa, "usuario"), "acme_user");
         EXPECT_EQ(campo(estado->valores->empresa, "senha"), "acme_pass");
         EXPECT_EQ(estado->valores->chaves, (std::vector<std::string>{chave}));
+        EXPECT_EQ(estado->valores->configuracoes, no_clique);
+        EXPECT_EQ(estado->valores->configuracoes->host(HOST_NFE), no_clique->host(HOST_NFE));
         EXPECT_TRUE(amb.dialogos.vistas.empty());
 
         teste::importar_chaves(amb, a, teste::chaves_sp(2));
@@ -116,6 +123,8 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_TRUE(estado->em_lote);
         EXPECT_TRUE(estado->valores->chaves.empty());
         EXPECT_EQ(campo(estado->valores->empresa, "nome"), "Beta Comércio");
+        EXPECT_EQ(estado->valores->configuracoes->host(HOST_NFE), "127.0.0.1:9") << "the settings of its own click";
+        definir_configuracoes(*no_clique);
     }
 }
 
@@ -166,7 +175,7 @@ TEST_F(ConsultaExecucao, PararFechaONavegadorNaHoraEBotoesVoltamNoFim) {
         auto navegador_vivo = [&] { return teste::executar("pgrep", {"-f", marca}).codigo == 0; };
         std::atomic<bool> aberto{false}, chamada_falhou{false};
         estado->roteiro = [&](consulta::AbaConsulta&, const std::atomic<bool>&) {
-            auto n = robots::criar_driver(teste::para_teste(robots::opcoes_consulta_mdfe_cte(), perfil.caminho() / "perfil"));
+            auto n = robots::criar_driver(teste::para_teste(robots::opcoes_consulta_mdfe_cte(), perfil.caminho() / "perfil"), *configuracoes());
             estado->navegador.definir(n);
             aberto = true;
             aguardar(liberar);  // a worker busy elsewhere: it does not look at the flag

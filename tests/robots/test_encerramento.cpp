@@ -2,6 +2,7 @@
 // that the program started and holds are gone by the time the actions return; a detached
 // browser, left open for the user, stays while its driver ends; a closed browser leaves no
 // action behind.
+#include "core/configuracoes.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
 #include "platform/encerramento.h"
@@ -31,9 +32,9 @@ TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen)
     const auto perfil_detach = (pasta.caminho() / "perfil-detach").string();
 
     NavegadorGuardado nfe;  // held by a tab, as during a run
-    nfe.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil_nfe)));
-    auto detach = criar_driver(teste::para_teste(opcoes_efiscalizacao(), perfil_detach));
-    auto fechado = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_fechado));
+    nfe.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil_nfe), *configuracoes()));
+    auto detach = criar_driver(teste::para_teste(opcoes_efiscalizacao(), perfil_detach), *configuracoes());
+    auto fechado = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_fechado), *configuracoes());
     fechado->fechar();
     ASSERT_TRUE(sem_processos(perfil_fechado));
     const long driver_nfe = nfe.obter()->pid_driver();
@@ -64,7 +65,7 @@ TEST(Encerramento, EndingDuringTheStopButtonsCloseWaitsForIt) {
     teste::PortalFalso portal;
     const auto perfil = (pasta.caminho() / "perfil-parando").string();
     NavegadorGuardado guardado;
-    guardado.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil)));
+    guardado.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil), *configuracoes()));
     auto n = guardado.obter();
     const long pid_driver = n->pid_driver();
     std::thread trabalhador([n, url = portal.url(teste::CAMINHO_PAGINA_LENTA)] {

@@ -22,7 +22,7 @@ protected:
         downloads_ = new teste::PastaTemporaria();
         portal_ = new PortalFalso();
         auto o = teste::para_teste(opcoes_nfe(downloads_->caminho()), perfil_->caminho() / "perfil");
-        navegador_ = criar_driver(o);
+        navegador_ = criar_driver(o, *configuracoes());
         navegador_->sessao().intervalo_espera = 100ms;
     }
     static void TearDownTestSuite() {

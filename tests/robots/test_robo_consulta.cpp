@@ -515,6 +515,47 @@ TEST_F(RoboFalso, TextoEmBrancoNaoMudaOComportamento) {
     }
 }
 
+// A run works with the settings of its values, taken at the click: settings installed after the
+// values were made (another portal host, another reports' root) reach neither the pages it opens
+// nor the folder its reports go to.
+TEST_F(RoboFalso, ExecucaoUsaAsConfiguracoesDoClique) {
+    const std::string k = chave("352407");
+    nota(k, NotaPortal{});
+    Configuracoes depois = config;
+    depois.hosts[HOST_NFE] = "127.0.0.1:7";
+    depois.legado_raiz = pasta / "outra_raiz";
+    const std::string no_host = "http://" + wd.host() + "/";
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        definir_configuracoes(config);
+        const nucleo::ValoresConsulta individual = valores({k});
+        const nucleo::ValoresConsulta lote = valores();
+        definir_configuracoes(depois);
+
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, ajustes());
+        robo.logic(individual);
+        ASSERT_EQ(aba.resultados().size(), 1u);
+        EXPECT_NE(aba.resultados()[0].find(perfil->perfil == nucleo::Perfil::Mdfe ? "Nenhum MDF-e vinculado" : "Nenhum CT-e"),
+                  std::string::npos)
+            << aba.resultados()[0];
+
+        AbaConsultaFalsa aba_lote(*perfil);
+        aba_lote.definir_lote({nucleo::novo_item_lote(k, *perfil)});
+        aba_lote.definir_opcoes({.gerar_pdf = false});
+        RoboConsulta robo_lote(aba_lote, rodando, ajustes());
+        robo_lote.logic_lote(lote);
+        EXPECT_EQ(aba_lote.itens()[0].status, perfil->status_sem);
+        const std::string txt = std::string(perfil->prefixo_relatorio) + "12345678000190_07-2024.txt";
+        EXPECT_TRUE(fs::exists(pasta_relatorios(*perfil) / txt)) << juntar(aba_lote.ui.linhas());
+        EXPECT_FALSE(fs::exists(depois.legado_raiz));
+
+        const auto enderecos = wd.enderecos_abertos();
+        ASSERT_FALSE(enderecos.empty());
+        for (const auto& e : enderecos) EXPECT_EQ(e.rfind(no_host, 0), 0u) << e;
+    }
+}
+
 // A batch from its first pending entry to its reports: entries already done are passed over
 // without a line, the MDF-e tab fails a month-00 key without a browser and opens the browser at
 // the next one, keeps only "MDF-e Autorizado com CT-e" (none left: not found), logs the oldest

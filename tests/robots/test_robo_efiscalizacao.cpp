@@ -292,7 +292,11 @@ TEST_F(RoboEfiscalizacaoReal, DaeListIsFiledUnderTheYearWithTheServedBytes) {
         AbaFalsa aba;
         aba.minimizar = c.minimizar;
         RoboEfiscalizacao& robo = novo_robo(aba);
-        ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, valores("📊 Relação de DAEs", "2024")));
+        // The run works with the settings of its click, whatever is installed once it was made.
+        const ValoresEfiscalizacao v = valores("📊 Relação de DAEs", "2024");
+        teste::instalar_configuracoes_inuteis();
+        ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, v));
+        definir_configuracoes(*v.configuracoes);
 
         Linhas esperadas = inicio_ate_login("📊 Relação de DAEs");
         if (c.minimizar) esperadas.push_back("🌑 Minimizando o navegador para processamento em 2º plano...");

@@ -85,7 +85,10 @@ protected:
 };
 
 TEST_F(RoboNfeReal, RecipientPeriodIsFiledUnderKindYearAndMonthWithTheServedBytes) {
-    robo_.logic(valores("Destinatário", "01/05/2025", "31/05/2025"));
+    // The run works with the settings of its click, whatever is installed once it was made.
+    const ValoresExecucaoNfe v = valores("Destinatário", "01/05/2025", "31/05/2025");
+    teste::instalar_configuracoes_inuteis();
+    robo_.logic(v);
     const auto filed = arquivos_em(pasta("Destinatário", "2025", "05"));
     ASSERT_EQ(filed.size(), 1u) << ::testing::PrintToString(ui_.linhas());
     const std::string nome = filed[0].filename().string();

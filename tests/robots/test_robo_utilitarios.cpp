@@ -31,8 +31,10 @@ using teste::PortalServicos;
 
 const ValoresServico EMPRESA{"", "12.345.678/0001-90", "29.111.222", "acme.user", "s3nh@ 'x\""};
 
+// The values of a click now: the company's, and the settings installed at this moment.
 ValoresServico para(const std::string& servico, ValoresServico v = EMPRESA) {
     v.servico = servico;
+    v.configuracoes = configuracoes();
     return v;
 }
 
@@ -114,6 +116,11 @@ protected:
             if (e.caminho == caminho) r.push_back(e);
         }
         return r;
+    }
+    // The form a click sent: its request may reach the portal after the worker has returned.
+    std::vector<EnvioRecebido> envio_esperado(const std::string& caminho) const {
+        teste::esperar_ate([&] { return !envios_em(caminho).empty(); }, std::chrono::seconds(10));
+        return envios_em(caminho);
     }
     std::vector<std::string> certidoes() const {
         std::vector<std::string> r;
@@ -221,7 +228,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o quadro 'topo', a IE antes do CNPJ, Exibir clicado", para("Consulta Credenciamento"),
          cfg(FramesCredenciamento::Topo, true),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envio_esperado(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222") << "a pontuação fica";
              EXPECT_EQ(e[0].campos.at("CGC"), "antigo") << "com IE o CNPJ não é tocado";
@@ -230,7 +237,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o primeiro quadro, só CNPJ, Enter sem Exibir", para("Consulta Credenciamento", so_cnpj),
          cfg(FramesCredenciamento::Primeiro, false),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envio_esperado(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("CGC"), "12.345.678/0001-90");
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "antigo");
@@ -238,7 +245,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"credenciamento: página sem quadros", para("Consulta Credenciamento"), cfg(FramesCredenciamento::Nenhum, true),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envio_esperado(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222");
          }},
@@ -250,13 +257,13 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"cadastro DIE: a IE e o botão B2", para("Cadastro DIE"), {},
          [&](const auto& linhas) {
-             const auto e = envios_em(DIE);
+             const auto e = envio_esperado(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos, (std::map<std::string, std::string>{{"IE", "29.111.222"}, {"B2", "Consultar IE"}}));
          }},
         {"cadastro DIE: só CNPJ, o botão B1", para("Cadastro DIE", so_cnpj), {},
          [&](const auto& linhas) {
-             const auto e = envios_em(DIE);
+             const auto e = envio_esperado(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos,
                        (std::map<std::string, std::string>{{"CGC", "12.345.678/0001-90"}, {"B1", "Consultar CNPJ"}}));
@@ -379,7 +386,11 @@ TEST_F(RoboUtilitariosReal, PageThatCannotBeOpenedIsAGeneralFailure) {
 TEST_F(RoboUtilitariosReal, CertificateIsFiledUnchangedAndASecondOneFilesOnlyItsOwn) {
     ConfigServicos c;
     c.bytes_certidao = teste::pdf_minimo("primeira");
-    const auto linhas = executar(para("Certidão Estadual"), c);
+    // The click works with the settings of its values, whatever is installed once they were made.
+    const ValoresServico v = para("Certidão Estadual");
+    teste::instalar_configuracoes_inuteis();
+    const auto linhas = executar(v, c);
+    definir_configuracoes(*v.configuracoes);
     const auto filed = certidoes();
     ASSERT_EQ(filed.size(), 1u) << ::testing::PrintToString(linhas);
     EXPECT_TRUE(std::regex_match(filed[0], std::regex(R"(Certidao_29111222_\d{8}_\d{6}\.pdf)"))) << filed[0];

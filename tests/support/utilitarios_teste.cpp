@@ -1,6 +1,7 @@
 #include "utilitarios_teste.h"
 
 #include "core/caminhos.h"
+#include "core/configuracoes.h"
 
 #include <thread>
 
@@ -210,6 +211,15 @@ int encerrar_processos_com(const std::string& trecho) {
     (void)trecho;
 #endif
     return n;
+}
+
+void instalar_configuracoes_inuteis() {
+    Configuracoes c = *configuracoes();
+    for (const auto& [papel, host] : hosts_padrao()) c.hosts[papel] = "127.0.0.1:7";
+    c.navegador_chrome = "/nao/existe/chromium";
+    c.navegador_chromedriver = "/nao/existe/chromedriver";
+    c.legado_raiz = "/nao/existe/raiz";
+    definir_configuracoes(c);
 }
 
 }  // namespace arbenta::teste

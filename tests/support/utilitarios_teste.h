@@ -76,4 +76,9 @@ bool esperar_ate(const std::function<bool()>& condicao, std::chrono::millisecond
 // A Python 3 that has the "cryptography" package (Debian's first), or "" when none has it.
 std::string python_com_cryptography();
 
+// Installs settings that no run could work with, in place of the settings now: every host on a
+// port where nothing listens, a browser and a driver that do not exist. A run whose values were
+// taken before (at its click) must not notice.
+void instalar_configuracoes_inuteis();
+
 }  // namespace arbenta::teste

@@ -24,12 +24,13 @@ void avisar_lote_vazio(InteracaoUsuario& ui) {
 }  // namespace
 
 void exportar_resultado_lote(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                             const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, InteracaoUsuario& ui) {
+                             const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                             const SaidaRelatorio& saida, InteracaoUsuario& ui) {
     if (lote.empty() && perfil.regras.relatorios.txt_avisa_lote_vazio) {
         avisar_lote_vazio(ui);
         return;
     }
-    if (const auto caminho = gerar_relatorio_txt_automatico(perfil, lote, empresa, saida)) {
+    if (const auto caminho = gerar_relatorio_txt_automatico(perfil, lote, empresa, configuracoes, saida)) {
         ui.mostrar_caixa(TipoCaixa::Info, std::string(perfil.titulo_txt_gerado), com_caminho(perfil.texto_txt_gerado, *caminho));
     } else {
         ui.mostrar_caixa(TipoCaixa::Erro, "Erro", std::string(perfil.texto_txt_falhou));
@@ -37,7 +38,8 @@ void exportar_resultado_lote(const PerfilConsulta& perfil, const std::vector<Ite
 }
 
 void exportar_resultado_pdf(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                            const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, InteracaoUsuario& ui) {
+                            const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                            const SaidaRelatorio& saida, InteracaoUsuario& ui) {
     if (lote.empty()) {
         avisar_lote_vazio(ui);
         return;
@@ -51,7 +53,7 @@ void exportar_resultado_pdf(const PerfilConsulta& perfil, const std::vector<Item
                                    "\n\nDeseja gerar o relatório PDF?";
         if (!ui.perguntar_sim_nao(std::string(TITULO_CONFIRMAR_PDF), resumo)) return;
     }
-    if (const auto caminho = gerar_relatorio_pdf(perfil, lote, empresa, saida)) {
+    if (const auto caminho = gerar_relatorio_pdf(perfil, lote, empresa, configuracoes, saida)) {
         ui.mostrar_caixa(TipoCaixa::Info, "OK", com_caminho(perfil.texto_pdf_gerado, *caminho));
     } else {
         ui.mostrar_caixa(TipoCaixa::Erro, "Erro", std::string(perfil.texto_pdf_falhou));

@@ -1,7 +1,6 @@
 #include "core/consulta/pasta_relatorio.h"
 
 #include "core/caminhos.h"
-#include "core/config.h"
 #include "core/consulta/competencias_lote.h"
 #include "core/texto.h"
 
@@ -92,8 +91,8 @@ std::optional<fs::path> procurar_pasta_empresa(const fs::path& base, const std::
 
 }  // namespace
 
-fs::path obter_pasta_raiz() {
-    const fs::path raiz = config::CAMINHO_LEGADO();
+fs::path obter_pasta_raiz(const Configuracoes& configuracoes) {
+    const fs::path raiz = configuracoes.legado_raiz;
     criar_pastas(raiz);
     return raiz;
 }
@@ -132,13 +131,14 @@ std::string nome_pasta_empresa(const std::string& cnpj, std::string_view nome) {
 }
 
 fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                               const std::optional<Empresa>& empresa, const SaidaRelatorio& saida) {
+                               const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                               const SaidaRelatorio& saida) {
     const std::string nome = nome_empresa(empresa);
     const std::string cnpj = cnpj_empresa(empresa);
     if (cnpj.empty()) throw ErroRelatorio(std::string(perfil.erro_sem_cnpj));
     const DadosCompetencia competencia = obter_competencia_por_chave(obter_chave_base_relatorio(lote, perfil), perfil);
 
-    const fs::path base = obter_pasta_raiz() / "Downloads" / caminho_utf8("Destinatário") / competencia.ano /
+    const fs::path base = obter_pasta_raiz(configuracoes) / "Downloads" / caminho_utf8("Destinatário") / competencia.ano /
                           competencia.mes / std::string(perfil.pasta_consultas);
     criar_pastas(base);
     const auto registrar = [&](const std::string& linha) {

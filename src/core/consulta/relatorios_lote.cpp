@@ -22,8 +22,9 @@ constexpr std::string_view ERRO_PDF = "❌ Erro PDF: ";
 
 // Name, CNPJ, competence and folder of a report, in the order in which they can fail.
 CabecalhoRelatorio preparar(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                            const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, std::string_view extensao,
-                            bool nome_obrigatorio, std::string& etapa) {
+                            const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                            const SaidaRelatorio& saida, std::string_view extensao, bool nome_obrigatorio,
+                            std::string& etapa) {
     CabecalhoRelatorio c;
     c.nome = nome_empresa(empresa);
     if (nome_obrigatorio && c.nome.empty()) c.nome = EMPRESA_NAO_CADASTRADA;
@@ -32,7 +33,7 @@ CabecalhoRelatorio preparar(const PerfilConsulta& perfil, const std::vector<Item
     c.competencia = obter_competencia_por_chave(obter_chave_base_relatorio(lote, perfil), perfil);
     c.arquivo = std::string(perfil.prefixo_relatorio) + c.cnpj + "_" + c.competencia.competencia + std::string(extensao);
     etapa = "pasta da empresa";
-    c.pasta = obter_pasta_relatorio(perfil, lote, empresa, saida);
+    c.pasta = obter_pasta_relatorio(perfil, lote, empresa, configuracoes, saida);
     return c;
 }
 
@@ -44,7 +45,7 @@ FuncaoLog funcao_log(const SaidaRelatorio& saida) {
 
 std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
                                                        const std::optional<Empresa>& empresa,
-                                                       const SaidaRelatorio& saida) {
+                                                       const Configuracoes& configuracoes, const SaidaRelatorio& saida) {
     if (lote.empty()) {
         if (perfil.regras.relatorios.registra_lote_vazio_txt) saida.registrar(std::string(perfil.log_lote_vazio_txt));
         return std::nullopt;
@@ -54,7 +55,7 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
         const FuncaoLog log = funcao_log(saida);
         verificar_competencias_do_lote(lote, perfil, log);
         std::string etapa;
-        CabecalhoRelatorio c = preparar(perfil, lote, empresa, saida, ".txt", false, etapa);
+        CabecalhoRelatorio c = preparar(perfil, lote, empresa, configuracoes, saida, ".txt", false, etapa);
         c.data_geracao = data_geracao_agora();
         const fs::path caminho = c.pasta / caminho_utf8(c.arquivo);
         const std::string texto = perfil.perfil == Perfil::Mdfe ? montar_txt_mdfe(c, lote, log) : montar_txt_cte(c, lote);
@@ -71,13 +72,14 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
 }
 
 std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                                            const std::optional<Empresa>& empresa, const SaidaRelatorio& saida) {
+                                            const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                                            const SaidaRelatorio& saida) {
     if (lote.empty()) return std::nullopt;
     std::string etapa = "início";
     std::string erro;
     std::string detalhes;
     try {
-        CabecalhoRelatorio c = preparar(perfil, lote, empresa, saida, ".pdf", true, etapa);
+        CabecalhoRelatorio c = preparar(perfil, lote, empresa, configuracoes, saida, ".pdf", true, etapa);
         c.data_geracao = data_geracao_agora();
         const fs::path caminho = c.pasta / caminho_utf8(c.arquivo);
         if (perfil.perfil == Perfil::Mdfe) {

@@ -360,12 +360,14 @@ consulta::SaidaRelatorio BlocoConsulta::saida_relatorio() {
 // picked now.
 void BlocoConsulta::exportar_resultado_lote() {
     auto ui = criar_interacao();
-    consulta::exportar_resultado_lote(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
+    consulta::exportar_resultado_lote(perfil_, lote_.chaves_lote(), empresa_selecionada(), *configuracoes(),
+                                      saida_relatorio(), ui);
 }
 
 void BlocoConsulta::exportar_resultado_pdf() {
     auto ui = criar_interacao();
-    consulta::exportar_resultado_pdf(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
+    consulta::exportar_resultado_pdf(perfil_, lote_.chaves_lote(), empresa_selecionada(), *configuracoes(),
+                                     saida_relatorio(), ui);
 }
 
 void BlocoConsulta::limpar_lote() {
@@ -428,7 +430,8 @@ void BlocoConsulta::run_lote_thread() {
 }
 
 void BlocoConsulta::iniciar_execucao(bool em_lote, consulta::ValoresConsulta valores) {
-    // The run's values, taken here once: the login and password as the tab shows them.
+    // The run's values, taken here once: the login and password as the tab shows them (the settings
+    // snapshot came with the values, made at the click).
     if (!valores.empresa.is_object()) valores.empresa = Empresa::object();
     valores.empresa["usuario"] = sefaz_user;
     valores.empresa["senha"] = sefaz_pass;

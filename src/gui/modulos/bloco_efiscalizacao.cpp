@@ -182,7 +182,8 @@ void BlocoEfiscalizacao::run_thread() {
     if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
 
     // The run's values, taken here together: the company (its CNPJ, and the login and password
-    // the tab shows), the destination and the year. Later changes in the tab do not reach it.
+    // the tab shows), the destination and the year, and the settings snapshot. Later changes in
+    // the tab do not reach it.
     ef::ValoresEfiscalizacao valores;
     valores.empresa = *empresa_selecionada();
     if (!valores.empresa.is_object()) valores.empresa = Empresa::object();

@@ -154,7 +154,7 @@ void BlocoUtilitarios::run_link(const std::string& servico) {
 }
 
 void BlocoUtilitarios::iniciar_logic(const std::string& servico) {
-    // Taken here, once: a later pick does not reach a service under way.
+    // Taken here, once, with the settings snapshot: a later pick does not reach a service under way.
     const robots::utilitarios::ValoresServico valores{servico, util_cnpj, util_ie, util_user, util_pass};
     auto run = std::make_shared<ExecucaoServico>(criar_interacao(), tempos_servicos, teclado);
     if (argumentos_extras_navegador) run->robo.argumentos_extras_navegador = argumentos_extras_navegador();

@@ -56,7 +56,7 @@ TemposConsulta TemposConsulta::com_pausas_escaladas(double fator) const {
 RoboConsulta::RoboConsulta(nucleo::AbaConsulta& aba, std::shared_ptr<std::atomic<bool>> robo_rodando,
                            AjustesRoboConsulta ajustes)
     : aba_(aba), perfil_(aba.perfil()), regras_(perfil_.regras), robo_rodando_(std::move(robo_rodando)),
-      ajustes_(std::move(ajustes)), valores_{}, config_(configuracoes()) {}
+      ajustes_(std::move(ajustes)) {}
 
 bool RoboConsulta::fechar_navegador(bool sem_bloquear) {
     return sem_bloquear ? driver_.fechar_sem_bloquear() : driver_.fechar();
@@ -95,11 +95,10 @@ void RoboConsulta::falha_geral(std::string_view prefixo, const std::exception& e
 
 void RoboConsulta::preparar_execucao(const nucleo::ValoresConsulta& valores) {
     valores_ = valores;
-    config_ = configuracoes();
 }
 
 Credenciais RoboConsulta::credenciais() const {
-    return {campo(valores_.empresa, "usuario"), campo(valores_.empresa, "senha"), config_->host(HOST_NFE)};
+    return {campo(valores_.empresa, "usuario"), campo(valores_.empresa, "senha"), config().host(HOST_NFE)};
 }
 
 bool RoboConsulta::relogar(SessaoWebDriver& s) {
@@ -115,7 +114,7 @@ bool RoboConsulta::iniciar_navegador_e_login() {
     try {
         OpcoesNavegador opcoes = opcoes_consulta_mdfe_cte();
         opcoes.argumentos_extras = ajustes_.argumentos_extras_navegador;
-        navegador_ = ajustes_.criar_navegador ? ajustes_.criar_navegador(opcoes) : criar_driver(opcoes);
+        navegador_ = ajustes_.criar_navegador ? ajustes_.criar_navegador(opcoes) : criar_driver(opcoes, config());
         driver_.definir(navegador_);
         if (!rodando()) {
             // Stopped while the browser was starting: it goes at once, not at the run's end.
@@ -125,7 +124,7 @@ bool RoboConsulta::iniciar_navegador_e_login() {
         SessaoWebDriver& s = navegador_->sessao();
         s.maximizar();
         linha(perfil_.log_acessando_login);
-        s.abrir(montar_url(config_->host(HOST_NFE),
+        s.abrir(montar_url(config().host(HOST_NFE),
                            std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" + RETORNO_DESTINATARIO_NFE));
         pausar(t.pausa_pagina, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
@@ -266,7 +265,7 @@ ResultadoChave RoboConsulta::processar_chave(const std::string& chave, std::size
         linha(perfil_.log_abrindo_consulta);
         if (!navegador_) throw std::runtime_error("o navegador não foi iniciado");
         SessaoWebDriver& s = navegador_->sessao();
-        s.abrir(montar_url(config_->host(HOST_NFE), CAMINHO_CONSULTA_CHAVE_NFE));
+        s.abrir(montar_url(config().host(HOST_NFE), CAMINHO_CONSULTA_CHAVE_NFE));
         pausar(t.pausa_pagina, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
         const Elemento campo_chave = s.aguardar_presenca(css_por_id(CAMPO_CHAVE_ACESSO), t.campo_chave, robo_rodando_.get());
@@ -402,12 +401,13 @@ void RoboConsulta::executar_lote() {
     const nucleo::SaidaRelatorio saida{[this](const std::string& l) { ui().log(l); },
                                        [this](const std::string& m, const std::filesystem::path& p) { aba_.log_msg_link(m, p); }};
     linha(perfil_.log_gerando_txt);
-    if (nucleo::gerar_relatorio_txt_automatico(perfil_, lote.chaves_lote(), valores_.empresa, saida)) {
+    if (nucleo::gerar_relatorio_txt_automatico(perfil_, lote.chaves_lote(), valores_.empresa, config(), saida)) {
         linha(perfil_.log_txt_gerado);
     }
     if (aba_.opcoes().gerar_pdf) {
         linha(perfil_.log_gerando_pdf);
-        const bool pdf = nucleo::gerar_relatorio_pdf(perfil_, lote.chaves_lote(), valores_.empresa, saida).has_value();
+        const bool pdf =
+            nucleo::gerar_relatorio_pdf(perfil_, lote.chaves_lote(), valores_.empresa, config(), saida).has_value();
         linha(pdf ? perfil_.log_pdf_gerado : perfil_.log_pdf_nao_gerado);
     }
     linha(perfil_.log_lote_concluido);

@@ -63,14 +63,14 @@ public:
     // The single-key run: valores.chaves holds the key. Result box and log lines; never throws.
     void logic(const ::arbenta::consulta::ValoresConsulta& valores) override;
     // The batch run over the tab's entries "PENDENTE" and "ERRO", in order, and the reports at its
-    // end, filed for valores.empresa. Never throws.
+    // end, filed for valores.empresa under the root of valores.configuracoes. Never throws.
     void logic_lote(const ::arbenta::consulta::ValoresConsulta& valores) override;
     bool fechar_navegador(bool sem_bloquear) override;
 
     // ---- The steps of a run, on the run's thread (public for the tests). ----
 
     // The run's values: the company and its login and password, the settings snapshot (the
-    // portal's host). logic() and logic_lote() begin with it.
+    // portal's host, the browser, the reports' root). logic() and logic_lote() begin with it.
     void preparar_execucao(const ::arbenta::consulta::ValoresConsulta& valores);
     // Opens the browser (held for the stop button at once, also when the login then fails),
     // maximises it, opens the portal's login page and logs in. True when logged in.
@@ -90,6 +90,7 @@ public:
 private:
     bool rodando() const { return robo_rodando_->load(); }
     InteracaoUsuario& ui() { return aba_.interacao(); }
+    const Configuracoes& config() const { return *valores_.configuracoes; }
     // One profile line (an empty text writes nothing) / the lines of a multi-line text.
     void linha(std::string_view texto);
     void linhas(std::string_view texto);
@@ -109,7 +110,6 @@ private:
     std::shared_ptr<std::atomic<bool>> robo_rodando_;
     AjustesRoboConsulta ajustes_;
     ::arbenta::consulta::ValoresConsulta valores_;
-    std::shared_ptr<const Configuracoes> config_;
     // The run's browser: the worker's own reference, and the one the stop button takes.
     std::shared_ptr<Navegador> navegador_;
     NavegadorGuardado driver_;

@@ -106,7 +106,7 @@ void RoboEfiscalizacao::executar(const ValoresEfiscalizacao& v) {
     const std::string& destino = v.destino;
     log("Iniciando e-Fiscalização: " + destino);
     const bool dae = execucao_dae(destino);
-    const std::string host = configuracoes()->host(HOST_EFISCALIZACAO);
+    const std::string host = v.configuracoes->host(HOST_EFISCALIZACAO);
 
     OpcoesNavegador opcoes;
     if (dae) {
@@ -118,7 +118,7 @@ void RoboEfiscalizacao::executar(const ValoresEfiscalizacao& v) {
     }
     opcoes.espera = tempos_.espera;
     opcoes.argumentos_extras = argumentos_extras_navegador;
-    auto navegador = criar_driver(opcoes);
+    auto navegador = criar_driver(opcoes, *v.configuracoes);
     driver_.definir(navegador);
     if (parado()) {
         // Stopped while the browser was starting: the stop found nothing to close, so this run

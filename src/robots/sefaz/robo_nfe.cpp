@@ -139,12 +139,12 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     OpcoesNavegador opcoes = opcoes_nfe(temp);
     opcoes.espera = tempos_.espera;
     opcoes.argumentos_extras = argumentos_extras_navegador;
-    driver_.definir(criar_driver(opcoes));
+    driver_.definir(criar_driver(opcoes, *v.configuracoes));
     auto navegador = driver_.obter();
     if (!navegador || parado()) return Fim::Parado;
     SessaoWebDriver& s = navegador->sessao();
 
-    const std::string host = configuracoes()->host(HOST_NFE);
+    const std::string host = v.configuracoes->host(HOST_NFE);
     s.abrir(montar_url(host, std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" +
                                  (destinatario ? RETORNO_DESTINATARIO_NFE : RETORNO_EMITENTE_NFE)));
     if (parado()) return Fim::Parado;
