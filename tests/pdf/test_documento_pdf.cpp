@@ -65,18 +65,6 @@ TEST(TextoLatin1, ConverteOuFalhaComErroClaro) {
     }
 }
 
-TEST(TextoLatin1, CortaPorCaracteresNaoPorBytes) {
-    struct Caso {
-        std::string entrada;
-        std::size_t n;
-        std::string esperado;
-    };
-    const Caso casos[] = {
-        {"açãoé", 3, "açã"}, {"abc", 5, "abc"}, {"abc", 3, "abc"}, {"", 2, ""}, {"€uro", 1, "€"}, {"xyz", 0, ""},
-    };
-    for (const auto& c : casos) EXPECT_EQ(cortar_caracteres(c.entrada, c.n), c.esperado) << c.entrada << " " << c.n;
-}
-
 // Left, centred and right text against the cell's borders, in a cell that does not start at the margin.
 TEST(DocumentoPdf, AlinhaTextoComAMargemDaCelula) {
     PastaTemporaria pasta;

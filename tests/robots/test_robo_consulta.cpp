@@ -6,7 +6,7 @@
 #include "aba_consulta_falsa.h"
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
-#include "core/pdf/documento_pdf.h"
+#include "core/texto.h"
 #include "mock_portal/paginas_consulta.h"
 #include "robots/consulta/robo_consulta.h"
 #include "robots/portal_nfe.h"
@@ -493,7 +493,7 @@ TEST_F(RoboFalso, LoteDoPrimeiroPendenteAosRelatorios) {
                  REGUA, "❌ Chave inválida: Mês inválido na chave: " + k00, "🔎 ANALISANDO CHAVE 3/5",
                  "🌐 Primeira chave fora da BA encontrada. Iniciando navegador/login...", "🔎 Processando chave 3/5",
                  "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 às 11:00:00-03:00",
-                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + pdf::cortar_caracteres(longo, 50),
+                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + cortar_caracteres(longo, 50),
                  "✅ Chave 3/5: MDF-e encontrado (1)", "ℹ️ Chave 4/5: Nenhum MDF-e vinculado.",
                  "ℹ️ Chave 5/5: Nenhum MDF-e vinculado.", "\n" + REGUA, "✅ CONSULTA EM LOTE CONCLUÍDA", REGUA,
                  "📄 Gerando relatório TXT automático...", "✅ Relatório TXT salvo com sucesso.", "📄 Gerando relatório PDF...",

@@ -34,11 +34,6 @@ private:
 // Throws ErroPdf on invalid UTF-8 or on a character beyond U+00FF.
 std::string utf8_para_latin1(std::string_view texto);
 
-// The first n characters (code points, not bytes) of a UTF-8 text.
-std::string cortar_caracteres(std::string_view texto, std::size_t n);
-// The same, as a view into texto.
-std::string_view prefixo_caracteres(std::string_view texto, std::size_t n);
-
 // Writes the bytes to caminho in one step: a temporary file in the same folder, then a rename
 // over the target (core/arquivo_atomico.h). On failure (ErroPdf) no temporary file is left and an
 // earlier file is unchanged.

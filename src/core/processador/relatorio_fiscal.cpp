@@ -1,4 +1,4 @@
-#include "core/pdf/relatorio_fiscal.h"
+#include "core/processador/relatorio_fiscal.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,14 +11,18 @@
 #include "core/pdf/documento_pdf.h"
 #include "core/processador/valores.h"
 #include "core/tarefas.h"
+#include "core/texto.h"
 
-namespace arbenta::pdf {
+namespace arbenta::processador {
 
 namespace {
 
-using processador::acrescentar_moeda_br;
-using processador::formatar_moeda_br;
-using processador::str_para_float;
+using pdf::Alinhamento;
+using pdf::Depois;
+using pdf::DocumentoPdf;
+using pdf::ErroPdf;
+using pdf::Estilo;
+namespace borda = pdf::borda;
 
 constexpr double kAlturaLinha = 6.0;
 
@@ -251,4 +255,4 @@ void gerar_relatorio_pdf(const std::vector<NotaRelatorio>& notas, const std::str
     gerar_relatorio_pdf(NotasDoVetor(notas), titulo_relatorio, razao_social, nome_cnpj, nome_comp, caminho_saida, log);
 }
 
-}  // namespace arbenta::pdf
+}  // namespace arbenta::processador
