@@ -24,9 +24,6 @@
 
 namespace arbenta::pdf {
 
-ErroPdf::ErroPdf(const std::string& mensagem, std::string detalhes)
-    : std::runtime_error(mensagem), detalhes_(std::move(detalhes)) {}
-
 namespace {
 
 std::string hex_codigo(unsigned long valor, int digitos) {

@@ -4,12 +4,13 @@
 // automatic page breaks, a footer run on every page, each page's content compressed when the
 // page ends. The document is written to its file in one step once it is complete, or streamed
 // page by page into a temporary file that replaces the target only when the document is saved.
+#include "core/erro_com_detalhes.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,9 @@ namespace arbenta::pdf {
 
 // A failure of the writer: what() is the short text for the user, detalhes() the trail that
 // says where it happened.
-class ErroPdf : public std::runtime_error {
+class ErroPdf : public ErroComDetalhes {
 public:
-    ErroPdf(const std::string& mensagem, std::string detalhes);
-    const std::string& detalhes() const noexcept { return detalhes_; }
-
-private:
-    std::string detalhes_;
+    using ErroComDetalhes::ErroComDetalhes;
 };
 
 // UTF-8 text to Latin-1 bytes, one byte per character, as the WinAnsi fonts take them.

@@ -1,6 +1,7 @@
 #include "core/processador/processamento.h"
 
 #include "core/caminhos.h"
+#include "core/descricao_falha.h"
 #include "core/processador/planilha_csv.h"
 #include "core/processador/relatorio_fiscal.h"
 #include "core/processador/saidas.h"
@@ -265,13 +266,7 @@ struct Falha {
         if (houve) return;
         houve = true;
         etapa = nome_etapa;
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& x) {
-            mensagem = x.what();
-        } catch (...) {
-            mensagem = "erro desconhecido";
-        }
+        mensagem = descrever_falha(e, ERRO_DESCONHECIDO).mensagem;
     }
 };
 

@@ -4,10 +4,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <string_view>
 
 #include "core/caminhos.h"
+#include "core/descricao_falha.h"
 #include "core/pdf/documento_pdf.h"
 #include "core/processador/valores.h"
 #include "core/tarefas.h"
@@ -209,8 +211,7 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         if (log) log(linha);
     };
     Etapa etapa;
-    std::string erro;
-    std::string detalhes;
+    std::optional<DescricaoFalha> falha;
     try {
         // Each value is read once: for the total in the header and for its own row.
         etapa.nome = "leitura dos valores";
@@ -227,22 +228,15 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         etapa.nome = "gravação de";
         etapa.caminho = utf8_caminho(caminho_saida);
         doc.salvar(caminho_saida);
-    } catch (const ErroPdf& e) {
-        erro = e.what();
-        detalhes = e.detalhes();
-    } catch (const std::exception& e) {
-        erro = e.what();
-        detalhes = "exceção do sistema";
     } catch (...) {
-        erro = "falha desconhecida";
-        detalhes = "exceção sem descrição";
+        falha = descrever_falha(std::current_exception());
     }
     try {
-        if (erro.empty()) {
+        if (!falha) {
             registrar("   📕 Gerado PDF: " + nome_arquivo_utf8(caminho_saida));
         } else {
-            registrar("   ❌ Erro ao gerar PDF (" + titulo_relatorio + "): " + erro);
-            registrar("   Detalhes: gerar_relatorio_pdf > " + etapa.texto() + " > " + detalhes);
+            registrar("   ❌ Erro ao gerar PDF (" + titulo_relatorio + "): " + falha->mensagem);
+            registrar("   Detalhes: gerar_relatorio_pdf > " + etapa.texto() + " > " + falha->detalhes);
         }
     } catch (...) {
         // The log belongs to the caller; a failing log must not reach the engine.
