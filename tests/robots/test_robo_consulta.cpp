@@ -4,6 +4,7 @@
 // lines, result box, entry statuses and reports.
 #include "../consulta/chaves_teste.h"
 #include "aba_consulta_falsa.h"
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
 #include "core/texto.h"
@@ -65,8 +66,7 @@ std::string juntar(const std::vector<std::string>& l) {
 class RoboFalso : public ::testing::Test {
 protected:
     void SetUp() override {
-        config.hosts = hosts_padrao();
-        config.hosts[HOST_NFE] = wd.host();
+        config = teste::configuracoes_com_hosts({{HOST_NFE, wd.host()}});
         config.legado_raiz = pasta.caminho() / "raiz";
         definir_configuracoes(config);
         wd.definir_login();
@@ -119,7 +119,7 @@ protected:
         return a;
     }
     nucleo::ValoresConsulta valores(const std::vector<std::string>& chaves = {}) {
-        return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"), chaves};
+        return {teste::empresa_acme(), chaves};
     }
     fs::path pasta_relatorios(const nucleo::PerfilConsulta& p) const {
         return config.legado_raiz / "Downloads" / caminho_utf8("Destinatário") / "2024" / "07" /
