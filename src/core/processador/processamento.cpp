@@ -459,9 +459,9 @@ private:
             pdfs.enviar([&] {
                 Cronometro c(t_pdf[0]);
                 gerar_relatorio_pdf(NotasDaTabela(extrato_, p_extrato_, &valores_extrato_),
-                                         titulo_relatorio_ + " FORA DO ESTADO (BA)", razao_social_, nome_cnpj_,
-                                         nome_comp_, pasta_extrato_ / caminho_utf8(base_ + ".pdf"),
-                                         [s_pdf](const std::string& l) { s_pdf->log(l); }, c_.pool);
+                                    titulo_relatorio_ + " FORA DO ESTADO (BA)", razao_social_, nome_cnpj_, nome_comp_,
+                                    pasta_extrato_ / caminho_utf8(base_ + ".pdf"),
+                                    [s_pdf](const std::string& l) { s_pdf->log(l); }, c_.pool);
                 s_pdf->fechar();
             });
         }
@@ -479,9 +479,8 @@ private:
                         pasta / caminho_utf8("SEFAZ_" + nome_cnpj_ + "_" + nome_comp_ + cj.sufixo);
                     pdfs.enviar([this, &cj, s, t, destino] {
                         Cronometro c(*t);
-                        gerar_relatorio_pdf(NotasDaTabela(cj.tabela, p_totais_), cj.titulo, razao_social_,
-                                                 nome_cnpj_, nome_comp_, destino,
-                                                 [s](const std::string& l) { s->log(l); }, c_.pool);
+                        gerar_relatorio_pdf(NotasDaTabela(cj.tabela, p_totais_), cj.titulo, razao_social_, nome_cnpj_,
+                                            nome_comp_, destino, [s](const std::string& l) { s->log(l); }, c_.pool);
                         s->fechar();
                     });
                 }

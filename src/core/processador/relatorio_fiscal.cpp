@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/caminhos.h"
 #include "core/descricao_falha.h"
@@ -22,7 +22,6 @@ namespace {
 using pdf::Alinhamento;
 using pdf::Depois;
 using pdf::DocumentoPdf;
-using pdf::ErroPdf;
 using pdf::Estilo;
 namespace borda = pdf::borda;
 
