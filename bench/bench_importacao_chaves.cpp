@@ -3,10 +3,10 @@
 // Writes an XLSX (one key per row, as text, shared strings) and a TXT of N distinct keys
 // (100,000 by default) into PASTA (a temporary folder by default), then imports each with both
 // profiles and prints the seconds of each import.
+#include "core/arquivo_em_gravacao.h"
 #include "core/caminhos.h"
 #include "core/consulta/importacao_chaves.h"
-
-#include <xlsxwriter.h>
+#include "core/xlsx/escritor_zip.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,13 +26,53 @@ std::string chave(long numero) {
     return "352407" "12345678000190" "55" "001" + n + "1" "00000001" "9";
 }
 
+// One sheet "Chaves": a header, then one key per row, every text a shared string (as Excel saves
+// them); only the parts that a reader of the cells needs.
 bool gerar_xlsx(const std::filesystem::path& arquivo, long n) {
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    if (!wb) return false;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Chaves");
-    worksheet_write_string(ws, 0, 0, "Chave de acesso", nullptr);
-    for (long i = 1; i <= n; ++i) worksheet_write_string(ws, static_cast<lxw_row_t>(i), 0, chave(i).c_str(), nullptr);
-    return workbook_close(wb) == LXW_NO_ERROR;
+    try {
+        ArquivoEmGravacao saida(arquivo);
+        xlsx::EscritorZip zip(saida);
+        const std::string ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+                               R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+        const std::string tipo = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        zip.adicionar("xl/workbook.xml",
+                      "<workbook" + ns + R"(><sheets><sheet name="Chaves" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+        zip.adicionar("xl/_rels/workbook.xml.rels",
+                      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                      R"(<Relationship Id="rId1" Type=")" + tipo + R"(worksheet" Target="worksheets/sheet1.xml"/>)"
+                      R"(<Relationship Id="rId2" Type=")" + tipo + R"(sharedStrings" Target="sharedStrings.xml"/>)"
+                      "</Relationships>");
+        zip.abrir("xl/worksheets/sheet1.xml", false);
+        zip.escrever("<worksheet" + ns + "><sheetData>");
+        std::string linhas;
+        for (long i = 0; i <= n; ++i) {
+            const std::string r = std::to_string(i + 1);
+            linhas += R"(<row r=")" + r + R"("><c r="A)" + r + R"(" t="s"><v>)" + std::to_string(i) + "</v></c></row>";
+            if (linhas.size() > (1 << 20)) {
+                zip.escrever(linhas);
+                linhas.clear();
+            }
+        }
+        zip.escrever(linhas + "</sheetData></worksheet>");
+        zip.fechar();
+        zip.abrir("xl/sharedStrings.xml", false);
+        std::string itens = "<sst" + ns + "><si><t>Chave de acesso</t></si>";
+        for (long i = 1; i <= n; ++i) {
+            itens += "<si><t>" + chave(i) + "</t></si>";
+            if (itens.size() > (1 << 20)) {
+                zip.escrever(itens);
+                itens.clear();
+            }
+        }
+        zip.escrever(itens + "</sst>");
+        zip.fechar();
+        zip.terminar();
+        saida.confirmar();
+        return true;
+    } catch (const ErroArquivo& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
 }
 
 bool gerar_txt(const std::filesystem::path& arquivo, long n) {

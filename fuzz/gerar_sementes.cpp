@@ -4,14 +4,11 @@
 // generated NF-e spreadsheets).
 //   gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA
 #include "core/cadastro/planilha_cadastro.h"
-#include "core/caminhos.h"
 #include "core/empresa.h"
 #include "core/fernet.h"
 #include "core/loja.h"
 #include "planilhas_teste.h"
 #include "utilitarios_teste.h"
-
-#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,16 +39,8 @@ void sementes_xlsx(const fs::path& pasta) {
                                     {"ACME", "22", "", "u2", "s2"}},
                                    true);
     cadastro::escrever_modelo(pasta / "modelo.xlsx");
-    lxw_workbook* wb = workbook_new(utf8_caminho(pasta / "tipos.xlsx").c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Dados");
-    worksheet_write_string(a, 0, 0, "Água & <Cia>", nullptr);
-    worksheet_write_number(a, 1, 0, 3.5, nullptr);
-    worksheet_write_formula_num(a, 2, 0, "=A2*2", nullptr, 7);
-    worksheet_write_formula_str(a, 2, 1, "=\"A\"&\"B\"", nullptr, "AB");
-    worksheet_write_boolean(a, 3, 0, 1, nullptr);
-    worksheet_write_string(a, 11, 27, "longe", nullptr);
-    worksheet_write_string(workbook_add_worksheet(wb, "Chaves"), 0, 0, teste::chave_nfe("12345678000190", 7).c_str(), nullptr);
-    workbook_close(wb);
+    semente(pasta, "tipos.xlsx", teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
+    teste::escrever_pasta_texto(pasta / "chaves.xlsx", {{"Chaves", {{teste::chave_nfe("12345678000190", 7)}}}});
 
     const std::vector<std::pair<std::string, std::string>> celulas = {
         {R"(<row r="1"><c r="A1" t="inlineStr"><is><t>simples</t></is></c><c r="B1" t="inlineStr"><is><r><rPr><b/></rPr><t>Ne</t></r><r><t xml:space="preserve">grito </t></r></is></c></row>)", ""},

@@ -5,7 +5,7 @@ PACOTES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
   libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libgumbo-dev
-  libxlsxwriter-dev libzip-dev libpugixml-dev libexpat1-dev libhpdf-dev libdeflate-dev zlib1g-dev
+  libzip-dev libexpat1-dev libdeflate-dev zlib1g-dev
   libx11-dev libxtst-dev libxcb1-dev
   fonts-noto-color-emoji qt6-translations-l10n
 )

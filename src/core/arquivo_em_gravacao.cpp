@@ -25,9 +25,6 @@
 
 namespace arbenta {
 
-ErroArquivo::ErroArquivo(const std::string& mensagem, std::string detalhes)
-    : std::runtime_error(mensagem), detalhes_(std::move(detalhes)) {}
-
 namespace {
 
 // Below the size from which the C library maps memory of its own for each buffer.

@@ -4,11 +4,12 @@
 // target, or its absence, stays as it was; a file given up (a failure, or one destroyed before
 // confirmar) leaves nothing behind. The temporary file is always created new, never opened
 // through a name or link that already exists.
+#include "core/erro_com_detalhes.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,9 @@ namespace arbenta {
 
 // A failure to write a file: what() is the short text for the user, detalhes() says which step
 // failed on which path.
-class ErroArquivo : public std::runtime_error {
+class ErroArquivo : public ErroComDetalhes {
 public:
-    ErroArquivo(const std::string& mensagem, std::string detalhes);
-    const std::string& detalhes() const noexcept { return detalhes_; }
-
-private:
-    std::string detalhes_;
+    using ErroComDetalhes::ErroComDetalhes;
 };
 
 // How the new file is made, beyond its bytes.

@@ -107,4 +107,19 @@ std::string maiusculas(const std::string& texto) {
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 
+std::string_view prefixo_caracteres(std::string_view texto, std::size_t n) {
+    if (texto.size() <= n) return texto;  // never more characters than bytes
+    std::size_t contados = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+            if (contados == n) return texto.substr(0, i);
+            ++contados;
+        }
+    }
+    return texto;
+}
+
+std::string cortar_caracteres(std::string_view texto, std::size_t n) { return std::string(prefixo_caracteres(texto, n)); }
+
 }  // namespace arbenta

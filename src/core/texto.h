@@ -31,4 +31,9 @@ std::string juntar_brancos(std::string_view texto);
 std::string minusculas(const std::string& texto);
 std::string maiusculas(const std::string& texto);
 
+// The first n characters (code points, not bytes) of a UTF-8 text, as a view into it.
+std::string_view prefixo_caracteres(std::string_view texto, std::size_t n);
+// The same, as a copy.
+std::string cortar_caracteres(std::string_view texto, std::size_t n);
+
 }  // namespace arbenta

@@ -9,7 +9,6 @@
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
 #include <random>
 #include <string>
@@ -128,20 +127,30 @@ TEST(ImportacaoChaves, TxtGrandeEBinario) {
 TEST(ImportacaoChaves, PlanilhaComSeparadoresFormulasEDuasAbas) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "chaves.xlsx";
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Notas");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "Segunda aba");
-    worksheet_write_string(a, 0, 0, "Chave", nullptr);
-    worksheet_write_string(a, 1, 0, ("NFe" + SP).c_str(), nullptr);                   // glued to letters
-    worksheet_write_string(a, 1, 1, em_grupos(MG, " ").c_str(), nullptr);               // groups with blanks
-    worksheet_write_string(a, 1, 2, (RJ + " - " + BA + "-" + chave("412403", 6)).c_str(), nullptr);
-    worksheet_write_string(a, 1, 3, em_grupos(chave("502406", 7), ",").c_str(), nullptr);  // commas
-    worksheet_write_formula_str(a, 2, 0, ("=\"" + chave("152402", 8) + "\"").c_str(), nullptr,
-                                chave("152402", 8).c_str());  // cached result
-    worksheet_write_string(a, 3, 0, (chave("422409", 9) + "7").c_str(), nullptr);       // 45 digits
-    worksheet_write_string(b, 0, 0, em_grupos(chave("432410", 10), ".").c_str(), nullptr);
-    worksheet_write_string(b, 1, 0, SP.c_str(), nullptr);  // repeated from the first sheet
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // As a spreadsheet program saves it: the texts as shared strings, the formula with its result.
+    const std::vector<std::string> textos = {
+        "Chave",
+        "NFe" + SP,                                     // glued to letters
+        em_grupos(MG, " "),                             // groups with blanks
+        RJ + " - " + BA + "-" + chave("412403", 6),
+        em_grupos(chave("502406", 7), ","),             // commas
+        chave("422409", 9) + "7",                       // 45 digits
+        em_grupos(chave("432410", 10), "."),
+        SP,                                             // repeated from the first sheet
+    };
+    std::string sst;
+    for (const auto& t : textos) sst += "<si><t>" + t + "</t></si>";
+    const auto texto = [](const std::string& ref, int item) {
+        return R"(<c r=")" + ref + R"(" t="s"><v>)" + std::to_string(item) + "</v></c>";
+    };
+    const std::string formula = R"(<c r="A3" t="str"><f>")" + chave("152402", 8) + R"("</f><v>)" + chave("152402", 8) +
+                                "</v></c>";  // the cached result
+    const std::string notas = R"(<row r="1">)" + texto("A1", 0) + "</row>" + R"(<row r="2">)" + texto("A2", 1) +
+                              texto("B2", 2) + texto("C2", 3) + texto("D2", 4) + "</row>" + R"(<row r="3">)" + formula +
+                              "</row>" + R"(<row r="4">)" + texto("A4", 5) + "</row>";
+    const std::string segunda = R"(<row r="1">)" + texto("A1", 6) + "</row>" + R"(<row r="2">)" + texto("A2", 7) + "</row>";
+    ASSERT_NO_FATAL_FAILURE(
+        escrever_zip(arquivo, arbenta::teste::pasta_manual_abas({{"Notas", notas}, {"Segunda aba", segunda}}, sst)));
 
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));

@@ -378,6 +378,21 @@ TEST_F(RelatoriosLote, PdfFalhaEmLatin1ENaoMexeNoRelatorioAnterior) {
     }
 }
 
+// A batch without a 44-digit key has no competence: no report, the reason in the log, and the
+// MDF-e trace names the step and the key as where it failed.
+TEST_F(RelatoriosLote, LoteSemChaveValidaNaoGeraPdf) {
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        esquecer_log();
+        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, {item("3524 0712", "PENDENTE")}, empresa_acme(), cfg, saida()));
+        std::vector<std::string> esperado = {"❌ Erro PDF: " + std::string(perfil->erro_sem_chave_base)};
+        if (perfil->regras.relatorios.registra_rastro_pdf)
+            esperado.push_back("Detalhes: gerar_relatorio_pdf > competência do lote > chave de acesso");
+        EXPECT_EQ(linhas, esperado);
+        EXPECT_FALSE(fs::exists(raiz / "Downloads"));
+    }
+}
+
 TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));
@@ -407,7 +422,7 @@ TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
                      : std::vector<std::string>{"❌ Erro TXT: CNPJ não informado.", "❌ Erro PDF: CNPJ não informado."};
             if (mdfe) {
                 ASSERT_EQ(linhas.size(), 3u);
-                EXPECT_TRUE(linhas[2].starts_with("Detalhes: gerar_relatorio_pdf > pasta da empresa > ")) << linhas[2];
+                EXPECT_EQ(linhas[2], "Detalhes: gerar_relatorio_pdf > pasta da empresa > pasta do relatório");
                 linhas.pop_back();
             }
             EXPECT_EQ(linhas, esperado);

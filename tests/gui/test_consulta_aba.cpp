@@ -1,6 +1,7 @@
 // The MDF-e and CT-e tabs as the main window builds them: what they show at start, the refusals
 // of their buttons, the import through the file dialog, the clickable report lines of the MDF-e
 // log, and the real message boxes showing plain text.
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "gui/comum/dialogos.h"
@@ -35,11 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ListaEmpresas empresas() {
-    return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-            nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")};
-}
-
 QString q(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
 
 
@@ -58,7 +54,7 @@ QStringList ancoras(const QTextDocument& doc) {
 class ConsultaAba : public ::testing::Test {
 protected:
     void SetUp() override {
-        amb.gravar_loja(empresas());
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     gui::BlocoConsulta& aba(const teste::AbaConsultaTeste& c) { return *c.obter(*app); }

@@ -3,6 +3,7 @@
 // buttons back only once the worker has ended and the end's pause has passed), the end of a run,
 // what the worker reaches of its tab, and portal text shown literally.
 #include "../robots/navegador_teste.h"
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
@@ -36,8 +37,7 @@ void aguardar(const std::atomic<bool>& flag) {
 class ConsultaExecucao : public ::testing::Test {
 protected:
     void SetUp() override {
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     void TearDown() override {

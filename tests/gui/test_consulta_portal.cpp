@@ -3,6 +3,7 @@
 // the import to the reports on disk (a relogin on the way, the CT-e page in the same window and in
 // a new one, another company picked meanwhile), and a stop while the user solves the captcha.
 #include "../robots/navegador_teste.h"
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "mock_portal/portal_falso.h"
@@ -25,8 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         amb.configuracao.hosts[HOST_NFE] = portal.host();
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     void TearDown() override {

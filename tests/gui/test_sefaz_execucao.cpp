@@ -2,6 +2,7 @@
 // playing the user through the scripted boxes and the tab's own buttons.
 #include "../robots/navegador_teste.h"
 #include "ambiente_app.h"
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/planilha_nfe.h"
 #include "gui/comum/caixa_log.h"
@@ -39,8 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         amb.configuracao.hosts[HOST_NFE] = portal.host();
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         auto& app = amb.iniciar();
         aba = app.bloco<gui::BlocoSefaz>();
         aba->argumentos_extras_navegador = teste::argumentos_teste(perfil.caminho() / "perfil");

@@ -4,9 +4,10 @@
 // lines, result box, entry statuses and reports.
 #include "../consulta/chaves_teste.h"
 #include "aba_consulta_falsa.h"
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
-#include "core/pdf/documento_pdf.h"
+#include "core/texto.h"
 #include "mock_portal/paginas_consulta.h"
 #include "robots/consulta/robo_consulta.h"
 #include "robots/portal_nfe.h"
@@ -65,8 +66,7 @@ std::string juntar(const std::vector<std::string>& l) {
 class RoboFalso : public ::testing::Test {
 protected:
     void SetUp() override {
-        config.hosts = hosts_padrao();
-        config.hosts[HOST_NFE] = wd.host();
+        config = teste::configuracoes_com_hosts({{HOST_NFE, wd.host()}});
         config.legado_raiz = pasta.caminho() / "raiz";
         definir_configuracoes(config);
         wd.definir_login();
@@ -119,7 +119,7 @@ protected:
         return a;
     }
     nucleo::ValoresConsulta valores(const std::vector<std::string>& chaves = {}) {
-        return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"), chaves};
+        return {teste::empresa_acme(), chaves};
     }
     fs::path pasta_relatorios(const nucleo::PerfilConsulta& p) const {
         return config.legado_raiz / "Downloads" / caminho_utf8("Destinatário") / "2024" / "07" /
@@ -609,7 +609,7 @@ TEST_F(RoboFalso, LoteDoPrimeiroPendenteAosRelatorios) {
                  REGUA, "❌ Chave inválida: Mês inválido na chave: " + k00, "🔎 ANALISANDO CHAVE 3/5",
                  "🌐 Primeira chave fora da BA encontrada. Iniciando navegador/login...", "🔎 Processando chave 3/5",
                  "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 às 11:00:00-03:00",
-                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + pdf::cortar_caracteres(longo, 50),
+                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + cortar_caracteres(longo, 50),
                  "✅ Chave 3/5: MDF-e encontrado (1)", "ℹ️ Chave 4/5: Nenhum MDF-e vinculado.",
                  "ℹ️ Chave 5/5: Nenhum MDF-e vinculado.", "\n" + REGUA, "✅ CONSULTA EM LOTE CONCLUÍDA", REGUA,
                  "📄 Gerando relatório TXT automático...", "✅ Relatório TXT salvo com sucesso.", "📄 Gerando relatório PDF...",

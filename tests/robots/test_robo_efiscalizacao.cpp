@@ -1,6 +1,7 @@
 // The e-Fiscalização robot end to end: headless Chromium, the mock portal playing the portal and
 // the test playing the user (it ticks the captcha stand-in and presses "Entrar" in the robot's
 // browser, and presses stop).
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
@@ -98,10 +99,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         config::definir_base_dir(base_.caminho());
         config::criar_diretorios();
-        Configuracoes c;
-        c.hosts = hosts_padrao();
-        c.hosts[HOST_EFISCALIZACAO] = portal_->host();
-        definir_configuracoes(c);
+        definir_configuracoes(teste::configuracoes_com_hosts({{HOST_EFISCALIZACAO, portal_->host()}}));
         teste::ConfigEfiscalizacao p;
         p.atraso_habilitar = 600ms;
         p.atraso_tabela = 500ms;

@@ -1,5 +1,6 @@
 // The NF-e download robot end to end: headless Chromium, the mock portal playing the portal and
 // the test playing the user through the fake boxes.
+#include "cenario_teste.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
 #include "core/planilha_nfe.h"
@@ -27,10 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         config::definir_base_dir(base_.caminho());
-        Configuracoes c;
-        c.hosts = hosts_padrao();
-        c.hosts[HOST_NFE] = portal_->host();
-        definir_configuracoes(c);
+        definir_configuracoes(teste::configuracoes_com_hosts({{HOST_NFE, portal_->host()}}));
         teste::ConfigPortal p;
         p.exigir_captcha_login = true;
         p.exigir_captcha_filtro = true;

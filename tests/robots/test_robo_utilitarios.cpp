@@ -1,6 +1,7 @@
 // The services of the utilities tab end to end: headless Chromium against the mock portal, one
 // loopback server per host role, the test playing the user through the fake boxes and the fake
 // keyboard.
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
@@ -44,10 +45,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         config::definir_base_dir(base_.caminho());
         config::criar_diretorios();
-        Configuracoes c;
-        c.hosts = hosts_padrao();
-        for (const auto& [papel, host] : portal_.hosts()) c.hosts[papel] = host;
-        definir_configuracoes(c);
+        definir_configuracoes(teste::configuracoes_com_hosts(portal_.hosts()));
         portal_.configurar({});
     }
     void TearDown() override {

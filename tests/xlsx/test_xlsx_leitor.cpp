@@ -1,12 +1,10 @@
-// The XLSX reader: workbooks written by libxlsxwriter, hand-made archives for what that library
-// never writes, and damaged input.
-#include "core/caminhos.h"
+// The XLSX reader: workbooks that another writer made (libxlsxwriter, kept in tests/dados/xlsx),
+// hand-made archives for what that library never writes, and damaged input.
 #include "core/xlsx/xlsx_leitor.h"
 #include "planilhas_teste.h"
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <functional>
@@ -49,20 +47,9 @@ Grade ler_grade_unica(const std::filesystem::path& arquivo) {
 TEST(LeitorXlsx, LePastaEscritaPeloLibxlsxwriter) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "pasta.xlsx";
-    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(arquivo).c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Dados");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "Ação Nº2");
-    worksheet_write_string(a, 0, 0, "Nome", nullptr);
-    worksheet_write_string(a, 0, 1, "Água & <Cia>", nullptr);
-    worksheet_write_number(a, 1, 0, 42, nullptr);
-    worksheet_write_number(a, 1, 1, 3.5, nullptr);
-    worksheet_write_formula_num(a, 2, 0, "=A2*2", nullptr, 84);
-    worksheet_write_formula_str(a, 2, 1, "=\"A\"&\"B\"", nullptr, "AB");
-    worksheet_write_boolean(a, 3, 0, 1, nullptr);
-    worksheet_write_boolean(a, 3, 1, 0, nullptr);
-    worksheet_write_string(a, 11, 27, "longe", nullptr);  // AB12
-    worksheet_write_string(b, 0, 0, "12345678000100", nullptr);
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // Sheet "Dados": Nome, Água & <Cia> / 42, 3.5 / the formulas =A2*2 (84) and ="A"&"B" (AB) /
+    // TRUE, FALSE / "longe" in AB12; sheet "Ação Nº2": the text 12345678000100 in A1.
+    arbenta::teste::escrever_arquivo(arquivo, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
 
     const auto planilhas = ler_planilhas(arquivo);
     ASSERT_EQ(planilhas.size(), 2u);
@@ -227,13 +214,8 @@ TEST(LeitorXlsx, EntradaMaiorQueOLimiteFalha) {
 TEST(LeitorXlsx, BytesDanificadosNuncaDerrubam) {
     PastaTemporaria tmp;
     const auto original = tmp / "original.xlsx";
-    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(original).c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    for (lxw_row_t r = 0; r < 30; ++r) {
-        worksheet_write_string(ws, r, 0, ("linha " + std::to_string(r)).c_str(), nullptr);
-        worksheet_write_number(ws, r, 1, r * 1.25, nullptr);
-    }
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // 30 rows of "linha N" and N * 1.25, as libxlsxwriter wrote them.
+    arbenta::teste::escrever_arquivo(original, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_30_linhas.xlsx"));
     const std::string bytes = arbenta::teste::ler_arquivo(original);
     ASSERT_GT(bytes.size(), 1000u);
 

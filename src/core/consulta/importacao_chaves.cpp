@@ -4,7 +4,7 @@
 #include "core/config.h"
 #include "core/consulta/leitor_chaves.h"
 #include "core/consulta/modelo_texto.h"
-#include "core/processador/texto.h"
+#include "core/texto.h"
 
 #include <string_view>
 #include <system_error>
@@ -122,7 +122,7 @@ std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& pe
 }
 
 LeitorArquivo escolher_leitor(const std::filesystem::path& caminho, const PerfilConsulta& perfil) {
-    const std::string extensao = processador::texto::minusculas(utf8_caminho(caminho.extension()));
+    const std::string extensao = minusculas(utf8_caminho(caminho.extension()));
     if (extensao == ".xlsx" || extensao == ".xlsm") return LeitorArquivo::Excel;
     if (extensao == ".csv" || extensao == ".txt" || perfil.regras.importacao.outras_extensoes_como_texto) {
         return LeitorArquivo::Texto;

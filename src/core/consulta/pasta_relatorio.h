@@ -11,20 +11,21 @@
 #include "core/consulta/perfil.h"
 #include "core/consulta/saida_relatorio.h"
 #include "core/empresa.h"
+#include "core/erro_com_detalhes.h"
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace arbenta::consulta {
 
-// A report that cannot be filed; what() is the reason for the error line.
-class ErroRelatorio : public std::runtime_error {
+// A report that cannot be filed; what() is the reason for the error line, its details "pasta do
+// relatório".
+class ErroRelatorio : public ErroComDetalhes {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroRelatorio(const std::string& mensagem) : ErroComDetalhes(mensagem, "pasta do relatório") {}
 };
 
 // The fixed root of the reports (the settings' [legacy] root), created with any missing parent.

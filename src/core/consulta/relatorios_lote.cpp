@@ -7,7 +7,7 @@
 #include "core/consulta/pasta_relatorio.h"
 #include "core/consulta/relatorio_cte.h"
 #include "core/consulta/relatorio_mdfe.h"
-#include "core/pdf/documento_pdf.h"
+#include "core/descricao_falha.h"
 
 #include <exception>
 #include <string>
@@ -62,10 +62,8 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
         escrever_arquivo_atomico(caminho, texto);
         saida.registrar_arquivo("📄 TXT salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
-    } catch (const std::exception& e) {
-        erro = e.what();
     } catch (...) {
-        erro = "falha desconhecida";
+        erro = descrever_falha(std::current_exception()).mensagem;
     }
     saida.registrar(std::string(perfil.erro_txt) + erro);
     return std::nullopt;
@@ -76,8 +74,7 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
                                             const SaidaRelatorio& saida) {
     if (lote.empty()) return std::nullopt;
     std::string etapa = "início";
-    std::string erro;
-    std::string detalhes;
+    DescricaoFalha falha;
     try {
         CabecalhoRelatorio c = preparar(perfil, lote, empresa, configuracoes, saida, ".pdf", true, etapa);
         c.data_geracao = data_geracao_agora();
@@ -89,25 +86,12 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
         }
         saida.registrar_arquivo("📄 PDF salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
-    } catch (const pdf::ErroPdf& e) {
-        erro = e.what();
-        detalhes = e.detalhes();
-    } catch (const ErroChave& e) {
-        erro = e.what();
-        detalhes = "chave de acesso";
-    } catch (const ErroRelatorio& e) {
-        erro = e.what();
-        detalhes = "pasta do relatório";
-    } catch (const std::exception& e) {
-        erro = e.what();
-        detalhes = "exceção do sistema";
     } catch (...) {
-        erro = "falha desconhecida";
-        detalhes = "exceção sem descrição";
+        falha = descrever_falha(std::current_exception());
     }
-    saida.registrar(std::string(ERRO_PDF) + erro);
+    saida.registrar(std::string(ERRO_PDF) + falha.mensagem);
     if (perfil.regras.relatorios.registra_rastro_pdf) {
-        saida.registrar("Detalhes: gerar_relatorio_pdf > " + etapa + " > " + detalhes);
+        saida.registrar("Detalhes: gerar_relatorio_pdf > " + etapa + " > " + falha.detalhes);
     }
     return std::nullopt;
 }

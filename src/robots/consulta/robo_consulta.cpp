@@ -6,7 +6,6 @@
 #include "core/consulta/regras_mdfe.h"
 #include "core/consulta/relatorios_lote.h"
 #include "core/consulta/texto_resultado.h"
-#include "core/pdf/documento_pdf.h"
 #include "core/texto.h"
 #include "robots/consulta/extracao_cte.h"
 #include "robots/portal_nfe.h"
@@ -423,7 +422,7 @@ void RoboConsulta::registrar_item_lote(const ResultadoChave& r, std::size_t posi
                 linha(nucleo::preencher_modelo(
                     perfil_.log_mais_antigo_lote,
                     {{"{data}", nucleo::data_para_exibicao(antigo->data)},
-                     {"{evento}", pdf::cortar_caracteres(antigo->evento, CARACTERES_EVENTO_LOG)}}));
+                     {"{evento}", cortar_caracteres(antigo->evento, CARACTERES_EVENTO_LOG)}}));
             }
         }
         const std::string n = std::to_string(nucleo::quantidade_eventos(r.eventos));
