@@ -266,6 +266,9 @@ void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo, const
             const json estado = sessao.executar_script("return document.readyState", json::array(),
                                                        std::max(resta, milliseconds(200)));
             if (estado.is_string() && estado.get<std::string>() == "complete") return;
+        } catch (const ErroWebDriver& e) {
+            // A lost browser ends the wait at once; the caller's next call fails on it.
+            if (navegador_perdido(e)) return;
         } catch (const std::exception&) {
             // ignored: the caller goes on
         }

@@ -279,6 +279,37 @@ TEST_F(RoboFalso, EsperaTerminaSoPeloQueAPaginaPassaAMostrar) {
     }
 }
 
+// The user closes the robot's window while another window of the browser stays open: the wait
+// for the user's consultation ends at once with the driver's failure (the key is "ERRO" with it)
+// instead of waiting out its limit.
+TEST_F(RoboFalso, JanelaFechadaTerminaAEsperaPeloUsuario) {
+    wd.definir_pagina("/origem", PaginaFalsa("Origem", "<html><body>origem</body></html>"));
+    PaginaFalsa com_popup("Com pop-up", "<html><body><a>abrir</a></body></html>");
+    com_popup.links.push_back({"abrir", "/origem", true});
+    wd.definir_pagina("/com-popup", com_popup);
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        std::shared_ptr<Navegador> navegador;
+        AjustesRoboConsulta a = ajustes();
+        a.criar_navegador = [&](const OpcoesNavegador&) { return navegador = wd.navegador(); };
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, a);
+        robo.preparar_execucao(valores());
+        ASSERT_TRUE(robo.iniciar_navegador_e_login());
+        SessaoWebDriver& s = navegador->sessao();
+        s.abrir("http://" + wd.host() + "/com-popup");
+        s.clicar(s.encontrar(Localizador::XPath, "//a[text()='abrir']"));
+        ASSERT_EQ(wd.janelas_abertas(), 2);
+        s.fechar_janela();
+        try {
+            (void)robo.aguardar_usuario_consultar(120s);
+            ADD_FAILURE() << "a espera terminou sem falha";
+        } catch (const ErroWebDriver& e) {
+            EXPECT_EQ(e.codigo(), "no such window");
+        }
+    }
+}
+
 // "NF-e Detalhada" sends the browser to the login page once: the company the run started with is
 // logged in again and the detail page that follows is read. A relogin that fails ends the MDF-e
 // key as "ERRO"; the CT-e worker passes it over and reads the page shown. The MDF-e steps follow

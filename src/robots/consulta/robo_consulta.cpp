@@ -200,8 +200,12 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
                     }
                 }
             }
+        } catch (const ErroWebDriver& e) {
+            // A browser or window that is gone never shows the result: the key fails at once with
+            // the reason. A stop (which closes the browser) still ends the wait as a time-out.
+            if (navegador_perdido(e) && rodando()) throw;
         } catch (const std::exception&) {
-            // the page is changing, or the browser was closed: poll again
+            // the page is changing: poll again
         }
         pausar(ajustes_.tempos.intervalo_espera, robo_rodando_.get());
     }

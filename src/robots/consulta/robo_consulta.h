@@ -79,7 +79,8 @@ public:
     ::arbenta::consulta::ResultadoChave processar_chave(const std::string& chave, std::size_t posicao, std::size_t total);
     // Waits, polling, until the page shows the result of the user's consultation: the address
     // changed, or a result indicator appeared that the page did not hold when the wait began.
-    // False when the time is up or the run was stopped.
+    // False when the time is up or the run was stopped; throws the driver's failure when the
+    // browser or its window is gone (navegador_perdido) while the run goes on.
     bool aguardar_usuario_consultar(milliseconds timeout);
     // True when the browser shows the portal's login page (false when it cannot be read).
     bool pagina_login_atual();

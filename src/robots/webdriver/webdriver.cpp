@@ -210,6 +210,10 @@ void SessaoWebDriver::minimizar() { comando("POST", "/session/" + id_sessao_ + "
 
 void SessaoWebDriver::maximizar() { comando("POST", "/session/" + id_sessao_ + "/window/maximize", json::object()); }
 
+bool navegador_perdido(const ErroWebDriver& e) {
+    return e.codigo() == "conexão" || e.codigo() == "invalid session id" || e.codigo() == "no such window";
+}
+
 void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, milliseconds tempo,
                                const std::atomic<bool>* rodando, const std::string& descricao) {
     const auto fim = std::chrono::steady_clock::now() + tempo;
@@ -218,8 +222,8 @@ void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, millisecon
         try {
             if (condicao()) return;
         } catch (const ErroWebDriver& e) {
-            // A closed browser never comes back: stop waiting at once.
-            if (e.codigo() == "conexão" || e.codigo() == "invalid session id") throw;
+            // A closed browser or window never comes back: stop waiting at once.
+            if (navegador_perdido(e)) throw;
         }
         if (std::chrono::steady_clock::now() >= fim) {
             throw ErroTempoEsgotado("tempo esgotado aguardando " + descricao);
