@@ -193,8 +193,10 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
                     pronto = true;
                     break;
                 }
-            } catch (const std::exception& e) {
+            } catch (const ErroHttp& e) {
                 ultimo_erro = e.what();
+            } catch (const std::exception& e) {
+                ultimo_erro = std::string("resposta inválida do chromedriver (") + e.what() + ")";
             }
             std::this_thread::sleep_for(milliseconds(100));
         }

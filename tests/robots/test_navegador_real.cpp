@@ -59,6 +59,8 @@ TEST_F(NavegadorReal, OverlayBlocksTheNativeClickOnly) {
         FAIL() << "o clique nativo deveria cair na sobreposição";
     } catch (const ErroWebDriver& e) {
         EXPECT_EQ(e.codigo(), "element click intercepted");
+        EXPECT_EQ(std::string(e.what()).rfind("outro elemento da página cobre o clique (element click intercepted: ", 0), 0u)
+            << e.what();
     }
     EXPECT_TRUE(portal_->logins().empty());
 }
