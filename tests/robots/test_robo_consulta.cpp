@@ -219,8 +219,9 @@ TEST_F(RoboFalso, IndividualDoLoginAoDetalheComDocumentos) {
         const std::vector<std::string> comandos(todos.begin() + static_cast<std::ptrdiff_t>(antes), todos.end());
         std::vector<std::string> esperados = {"maximizar", login, "digitar PHCentro_userLogin=acme_user",
                                               "digitar PHCentro_userPass=acme_pass", "clicar PHCentro_btnLogin",
-                                              "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso", digitar_chave,
-                                              "clicar btnNFEDetalhada", "clicar link:0"};
+                                              "maximizar", "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso",
+                                              digitar_chave, "minimizar", "clicar btnNFEDetalhada", "minimizar",
+                                              "clicar link:0"};
         if (nova_janela) {
             esperados.insert(esperados.end(), {"trocar janela", "fechar janela", "trocar janela"});
         } else {
@@ -355,6 +356,52 @@ TEST_F(RoboFalso, ReloginUmaVezComAEmpresaDaExecucao) {
         } else {
             EXPECT_EQ(falho.status, "SEM CT-e");  // the login page holds no CT-e
             EXPECT_EQ(falho.mensagem, "Nenhum CT-e Autorizado");
+        }
+    }
+}
+
+// The window of each step follows the tab's options in both tabs: the captcha step always
+// maximised, "NF-e Detalhada", the relogin and the extraction minimised when their option is on.
+// The MDF-e tab logs each placement; the CT-e tab places the window without a line.
+TEST_F(RoboFalso, JanelaDeCadaEtapaSegueAsOpcoes) {
+    const std::string k = chave("352407");
+    struct Caso {
+        nucleo::OpcoesConsulta opcoes;
+        std::vector<std::string> janela;  // captcha, detail, relogin, extraction
+    };
+    const Caso casos[] = {
+        {{}, {"maximizar", "minimizar", "minimizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = false, .headless_extracao = false},
+         {"maximizar", "maximizar", "maximizar", "maximizar"}},
+        {{.headless_detalhada = true, .headless_relogin = false, .headless_extracao = true},
+         {"maximizar", "minimizar", "maximizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = true, .headless_extracao = false},
+         {"maximizar", "maximizar", "minimizar", "maximizar"}},
+    };
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(juntar(c.janela));
+            nota(k, teste::nota_com_documentos(), 1);
+            wd.aceitar_login(true);
+            AbaConsultaFalsa aba(*perfil);
+            aba.definir_opcoes(c.opcoes);
+            RoboConsulta robo(aba, rodando, ajustes());
+            robo.preparar_execucao(valores());
+            ASSERT_TRUE(robo.iniciar_navegador_e_login());
+            wd.esquecer_comandos();
+            const auto r = robo.processar_chave(k, 1, 1);
+            EXPECT_EQ(r.status, perfil->status_com) << r.mensagem;
+            std::vector<std::string> janela;
+            for (const auto& cmd : wd.comandos()) {
+                if (cmd == "maximizar" || cmd == "minimizar") janela.push_back(cmd);
+            }
+            EXPECT_EQ(janela, c.janela);
+            std::size_t linhas_janela = 0;
+            for (const auto& l : aba.ui.linhas()) {
+                if (l.find(": janela ") != std::string::npos) ++linhas_janela;
+            }
+            EXPECT_EQ(linhas_janela, perfil->perfil == nucleo::Perfil::Mdfe ? 4u : 0u) << juntar(aba.ui.linhas());
         }
     }
 }

@@ -84,8 +84,8 @@ public:
     bool aguardar_usuario_consultar(milliseconds timeout);
     // True when the browser shows the portal's login page (false when it cannot be read).
     bool pagina_login_atual();
-    // The window of a step (the MDF-e tab only): forced visible, minimised or maximised.
-    // Nothing without a browser; a failure is logged and passed over.
+    // The window of a step: forced visible, minimised or maximised (with the profile's log
+    // lines). Nothing without a browser; a failure is logged and passed over.
     void aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel = false);
 
 private:
