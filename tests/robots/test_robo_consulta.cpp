@@ -456,7 +456,7 @@ TEST_F(RoboFalso, CadaResultadoDeUmaChave) {
         r = robo.processar_chave(k, 1, 1);
         rodando->store(true);
         EXPECT_EQ(r.status, "ERRO");
-        EXPECT_EQ(r.mensagem, mdfe ? "Processo parado." : "");
+        EXPECT_EQ(r.mensagem, "Consulta interrompida pelo usuário.");
     }
 }
 
@@ -764,7 +764,7 @@ TEST_F(RoboFalso, LoteSemLoginESemPdf) {
 }
 
 // "🛑 PARAR" while the user is solving the captcha, of the last entry and of one in the middle:
-// that entry ends "ERRO" with the time-out message, later ones stay "PENDENTE"; the MDF-e batch
+// that entry ends "ERRO" with the stop's message, later ones stay "PENDENTE"; the MDF-e batch
 // says it was interrupted and writes no report, the CT-e batch writes its reports and closes.
 TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
     const std::string k1 = chave("352407", 1), k2 = chave("352407", 2), k3 = chave("352407", 3);
@@ -805,12 +805,11 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             }
             const auto linhas = aba.ui.linhas();
             const fs::path rel = pasta_relatorios(*perfil);
+            EXPECT_EQ(fim[1].mensagem, "Consulta interrompida pelo usuário.");
             if (mdfe) {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado aguardando CAPTCHA/consulta.");
                 EXPECT_EQ(linhas.back(), "🛑 Lote interrompido pelo usuário.");
                 EXPECT_FALSE(fs::exists(rel));
             } else {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado.");
                 EXPECT_EQ(linhas.back(), "✅ Lote concluído!");
                 EXPECT_EQ(teste::nomes_na_pasta(rel), (std::vector<std::string>{"CT-e_12345678000190_07-2024.pdf",
                                                                                  "CT-e_12345678000190_07-2024.txt"}));
@@ -818,6 +817,40 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             EXPECT_TRUE(teste::esperar_ate([&] { return wd.sessao_encerrada(); })) << "o navegador fecha na parada";
             fs::remove_all(config.legado_raiz);
         }
+    }
+}
+
+// "🛑 PARAR" in a step that then fails on the closed browser ("NF-e Detalhada", the CT-e's
+// link): the entry ends "ERRO" with the stop's message, not the browser's failure, in the
+// entry and in the MDF-e batch's line.
+TEST_F(RoboFalso, ParadaNoMeioDaChaveTemAMensagemDaParada) {
+    const std::string k1 = chave("352407", 1), k2 = chave("352407", 2);
+    nota(k1, teste::nota_com_documentos());
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        const bool mdfe = perfil->perfil == nucleo::Perfil::Mdfe;
+        wd.definir_pagina(PAGINA_CHAVE, pagina_chave());
+        AbaConsultaFalsa aba(*perfil);
+        aba.definir_lote({nucleo::novo_item_lote(k1, *perfil), nucleo::novo_item_lote(k2, *perfil)});
+        rodando->store(true);
+        RoboConsulta robo(aba, rodando, ajustes());
+        const std::string passo = mdfe ? "📄 Botão NF-e Detalhada encontrado. Abrindo detalhes..." : "📌 Protocolo CT-e: 135240000000001";
+        aba.ui.ao_logar = [&](const std::string& l) {
+            if (l != passo) return;
+            rodando->store(false);
+            robo.fechar_navegador(false);
+        };
+        robo.logic_lote(valores());
+        const auto fim = aba.itens();
+        EXPECT_EQ(fim[0].status, "ERRO");
+        EXPECT_EQ(fim[0].mensagem, "Consulta interrompida pelo usuário.");
+        EXPECT_EQ(fim[1].status, "PENDENTE");
+        if (mdfe) {
+            const auto linhas = aba.ui.linhas();
+            EXPECT_TRUE(em_ordem(linhas, {"❌ Chave 1/2: Consulta interrompida pelo usuário.", "🛑 Lote interrompido pelo usuário."}))
+                << juntar(linhas);
+        }
+        fs::remove_all(config.legado_raiz);
     }
 }
 

@@ -146,14 +146,13 @@ struct PerfilConsulta {
     std::string_view log_janela_minimizada;
     std::string_view log_janela_visivel;
     std::string_view erro_janela;              // the window could not be placed; the consultation goes on
-    std::string_view mensagem_parado;          // a key reached with the run stopped
     std::string_view titulo_chave;             // {posicao} {total}
     std::string_view log_abrindo_consulta;
     std::string_view log_antes_captcha;        // lines, once the key is typed
     std::span<const std::string_view> indicadores_resultado;  // tested in this order
     std::string_view log_mudanca_pagina;
     std::string_view log_resultado_detectado;  // {indicador}
-    std::string_view mensagem_tempo_esgotado;  // the user did not consult in time, or the run stopped
+    std::string_view mensagem_tempo_esgotado;  // the user did not consult in time
     std::string_view log_consulta_detectada;
     std::string_view log_detalhada_encontrada;
     std::string_view log_detalhada_ausente;
@@ -339,7 +338,6 @@ inline constexpr PerfilConsulta PERFIL_MDFE{
     .log_janela_minimizada = "🌑 {etapa}: janela minimizada.",
     .log_janela_visivel = "🪟 {etapa}: janela visível.",
     .erro_janela = "⚠️ Erro ao alterar visibilidade em {etapa}: {erro}",
-    .mensagem_parado = "Processo parado.",
     .titulo_chave = "🔎 Processando chave {posicao}/{total}",
     .log_abrindo_consulta = "🔗 Abrindo página de consulta por chave...",
     .log_antes_captcha = "✅ Chave preenchida no site.\n"
@@ -523,7 +521,6 @@ inline constexpr PerfilConsulta PERFIL_CTE{
     .log_janela_minimizada = "",
     .log_janela_visivel = "",
     .erro_janela = "",
-    .mensagem_parado = "",
     .titulo_chave = "",
     .log_abrindo_consulta = "",
     .log_antes_captcha = "⚠️ [{posicao}/{total}] Digite o CAPTCHA e clique em Consultar...",

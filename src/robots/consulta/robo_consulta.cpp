@@ -255,11 +255,15 @@ ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chav
 }
 
 ResultadoChave RoboConsulta::processar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
+    ResultadoChave r = rodando() ? consultar_chave(chave, posicao, total) : nucleo::resultado_inicial(perfil_, chave);
+    // A key the stop reached (before it began, in the wait for the user, or in a step that then
+    // failed on the closed browser) ends with the stop's message, not a time-out or the failure.
+    if (r.status == nucleo::STATUS_ERRO && !rodando()) r.mensagem = nucleo::MENSAGEM_INTERROMPIDA_USUARIO;
+    return r;
+}
+
+ResultadoChave RoboConsulta::consultar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
     ResultadoChave r = nucleo::resultado_inicial(perfil_, chave);
-    if (!rodando()) {
-        r.mensagem = perfil_.mensagem_parado;
-        return r;
-    }
     const TemposConsulta& t = ajustes_.tempos;
     try {
         aplicar_visibilidade_etapa(posicao_total(ETAPA_CAPTCHA, posicao, total), false, true);
