@@ -99,11 +99,38 @@ std::string juntar_brancos(std::string_view texto) {
     return saida;
 }
 
+namespace {
+
+// ASCII text changes case byte by byte, as the full mapping would change it; anything else goes
+// through Qt's full Unicode mapping.
+bool so_ascii(const std::string& texto) {
+    for (const char c : texto) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string minusculas(const std::string& texto) {
+    if (so_ascii(texto)) {
+        std::string r = texto;
+        for (char& c : r) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return r;
+    }
     return QString::fromStdString(texto).toLower().toStdString();
 }
 
 std::string maiusculas(const std::string& texto) {
+    if (so_ascii(texto)) {
+        std::string r = texto;
+        for (char& c : r) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return r;
+    }
     return QString::fromStdString(texto).toUpper().toStdString();
 }
 

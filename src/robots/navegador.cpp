@@ -193,8 +193,10 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
                     pronto = true;
                     break;
                 }
-            } catch (const std::exception& e) {
+            } catch (const ErroHttp& e) {
                 ultimo_erro = e.what();
+            } catch (const std::exception& e) {
+                ultimo_erro = std::string("resposta inválida do chromedriver (") + e.what() + ")";
             }
             std::this_thread::sleep_for(milliseconds(100));
         }
@@ -266,6 +268,9 @@ void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo, const
             const json estado = sessao.executar_script("return document.readyState", json::array(),
                                                        std::max(resta, milliseconds(200)));
             if (estado.is_string() && estado.get<std::string>() == "complete") return;
+        } catch (const ErroWebDriver& e) {
+            // A lost browser ends the wait at once; the caller's next call fails on it.
+            if (navegador_perdido(e)) return;
         } catch (const std::exception&) {
             // ignored: the caller goes on
         }

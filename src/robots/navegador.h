@@ -112,7 +112,8 @@ private:
 };
 
 // Waits until "return document.readyState" yields "complete", at most tempo; a time-out or a
-// failing script is ignored. Ends early when *rodando goes off.
+// failing script is ignored. Ends early when *rodando goes off, and at once when the browser is
+// lost (navegador_perdido: the caller's next call fails on it).
 void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo = milliseconds(30000),
                               const std::atomic<bool>* rodando = nullptr);
 

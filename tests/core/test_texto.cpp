@@ -1,7 +1,11 @@
-// Text helpers of core/texto.h: the cut of a text by characters.
+// Text helpers of core/texto.h: the cut of a text by characters, and letter case (ASCII text
+// takes a byte-by-byte path that must give what the full Unicode mapping gives; any other text
+// keeps the full mapping).
 #include "core/texto.h"
 
 #include <gtest/gtest.h>
+
+#include <QString>
 
 #include <string>
 
@@ -22,5 +26,27 @@ TEST(Texto, CortaPorCaracteresNaoPorBytes) {
         const std::string_view prefixo = prefixo_caracteres(c.entrada, c.n);
         EXPECT_EQ(prefixo, c.esperado) << c.entrada << " " << c.n;
         EXPECT_EQ(prefixo.data(), c.entrada.data()) << c.entrada << " " << c.n;
+    }
+}
+
+TEST(Texto, CaixaIgualAoMapeamentoCompleto) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+    EXPECT_EQ(maiusculas(ascii), QString::fromStdString(ascii).toUpper().toStdString());
+    EXPECT_EQ(minusculas(ascii), QString::fromStdString(ascii).toLower().toStdString());
+
+    struct Caso {
+        std::string texto, maiusculo, minusculo;
+    };
+    const Caso casos[] = {
+        {"CT-e Autorizado 610600", "CT-E AUTORIZADO 610600", "ct-e autorizado 610600"},
+        {"Ação Straße", "AÇÃO STRASSE", "ação straße"},
+        {"autor\u0131zado", "AUTORIZADO", "autor\u0131zado"},
+        {"", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(maiusculas(c.texto), c.maiusculo);
+        EXPECT_EQ(minusculas(c.texto), c.minusculo);
     }
 }

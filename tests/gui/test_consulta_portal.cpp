@@ -131,7 +131,7 @@ TEST_F(ConsultaPortal, LoteDaImportacaoAosRelatorios) {
 }
 
 // "🛑 PARAR" while the user is solving the first key's captcha: the browser closes at once, that
-// key is "ERRO" with the wait's time-out message and the next stays "PENDENTE". The MDF-e batch
+// key is "ERRO" with the stop's message and the next stays "PENDENTE". The MDF-e batch
 // says it was interrupted and writes no report; the CT-e batch writes its reports and closes.
 TEST_F(ConsultaPortal, PararDuranteOCaptcha) {
     const auto chaves = teste::chaves_sp(2);
@@ -152,7 +152,7 @@ TEST_F(ConsultaPortal, PararDuranteOCaptcha) {
 
         const auto& itens = a.lote().chaves_lote();
         EXPECT_EQ(itens[0].status, "ERRO");
-        EXPECT_EQ(itens[0].mensagem, c.mdfe() ? "Tempo esgotado aguardando CAPTCHA/consulta." : "Tempo esgotado.");
+        EXPECT_EQ(itens[0].mensagem, "Consulta interrompida pelo usuário.");
         EXPECT_EQ(itens[1].status, "PENDENTE");
         const fs::path pasta = pasta_relatorios(*c.perfil);
         if (c.mdfe()) {

@@ -219,8 +219,9 @@ TEST_F(RoboFalso, IndividualDoLoginAoDetalheComDocumentos) {
         const std::vector<std::string> comandos(todos.begin() + static_cast<std::ptrdiff_t>(antes), todos.end());
         std::vector<std::string> esperados = {"maximizar", login, "digitar PHCentro_userLogin=acme_user",
                                               "digitar PHCentro_userPass=acme_pass", "clicar PHCentro_btnLogin",
-                                              "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso", digitar_chave,
-                                              "clicar btnNFEDetalhada", "clicar link:0"};
+                                              "maximizar", "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso",
+                                              digitar_chave, "minimizar", "clicar btnNFEDetalhada", "minimizar",
+                                              "clicar link:0"};
         if (nova_janela) {
             esperados.insert(esperados.end(), {"trocar janela", "fechar janela", "trocar janela"});
         } else {
@@ -279,6 +280,37 @@ TEST_F(RoboFalso, EsperaTerminaSoPeloQueAPaginaPassaAMostrar) {
     }
 }
 
+// The user closes the robot's window while another window of the browser stays open: the wait
+// for the user's consultation ends at once with the driver's failure (the key is "ERRO" with it)
+// instead of waiting out its limit.
+TEST_F(RoboFalso, JanelaFechadaTerminaAEsperaPeloUsuario) {
+    wd.definir_pagina("/origem", PaginaFalsa("Origem", "<html><body>origem</body></html>"));
+    PaginaFalsa com_popup("Com pop-up", "<html><body><a>abrir</a></body></html>");
+    com_popup.links.push_back({"abrir", "/origem", true});
+    wd.definir_pagina("/com-popup", com_popup);
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        std::shared_ptr<Navegador> navegador;
+        AjustesRoboConsulta a = ajustes();
+        a.criar_navegador = [&](const OpcoesNavegador&) { return navegador = wd.navegador(); };
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, a);
+        robo.preparar_execucao(valores());
+        ASSERT_TRUE(robo.iniciar_navegador_e_login());
+        SessaoWebDriver& s = navegador->sessao();
+        s.abrir("http://" + wd.host() + "/com-popup");
+        s.clicar(s.encontrar(Localizador::XPath, "//a[text()='abrir']"));
+        ASSERT_EQ(wd.janelas_abertas(), 2);
+        s.fechar_janela();
+        try {
+            (void)robo.aguardar_usuario_consultar(120s);
+            ADD_FAILURE() << "a espera terminou sem falha";
+        } catch (const ErroWebDriver& e) {
+            EXPECT_EQ(e.codigo(), "no such window");
+        }
+    }
+}
+
 // "NF-e Detalhada" sends the browser to the login page once: the company the run started with is
 // logged in again and the detail page that follows is read. A relogin that fails ends the MDF-e
 // key as "ERRO"; the CT-e worker passes it over and reads the page shown. The MDF-e steps follow
@@ -324,6 +356,52 @@ TEST_F(RoboFalso, ReloginUmaVezComAEmpresaDaExecucao) {
         } else {
             EXPECT_EQ(falho.status, "SEM CT-e");  // the login page holds no CT-e
             EXPECT_EQ(falho.mensagem, "Nenhum CT-e Autorizado");
+        }
+    }
+}
+
+// The window of each step follows the tab's options in both tabs: the captcha step always
+// maximised, "NF-e Detalhada", the relogin and the extraction minimised when their option is on.
+// The MDF-e tab logs each placement; the CT-e tab places the window without a line.
+TEST_F(RoboFalso, JanelaDeCadaEtapaSegueAsOpcoes) {
+    const std::string k = chave("352407");
+    struct Caso {
+        nucleo::OpcoesConsulta opcoes;
+        std::vector<std::string> janela;  // captcha, detail, relogin, extraction
+    };
+    const Caso casos[] = {
+        {{}, {"maximizar", "minimizar", "minimizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = false, .headless_extracao = false},
+         {"maximizar", "maximizar", "maximizar", "maximizar"}},
+        {{.headless_detalhada = true, .headless_relogin = false, .headless_extracao = true},
+         {"maximizar", "minimizar", "maximizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = true, .headless_extracao = false},
+         {"maximizar", "maximizar", "minimizar", "maximizar"}},
+    };
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(juntar(c.janela));
+            nota(k, teste::nota_com_documentos(), 1);
+            wd.aceitar_login(true);
+            AbaConsultaFalsa aba(*perfil);
+            aba.definir_opcoes(c.opcoes);
+            RoboConsulta robo(aba, rodando, ajustes());
+            robo.preparar_execucao(valores());
+            ASSERT_TRUE(robo.iniciar_navegador_e_login());
+            wd.esquecer_comandos();
+            const auto r = robo.processar_chave(k, 1, 1);
+            EXPECT_EQ(r.status, perfil->status_com) << r.mensagem;
+            std::vector<std::string> janela;
+            for (const auto& cmd : wd.comandos()) {
+                if (cmd == "maximizar" || cmd == "minimizar") janela.push_back(cmd);
+            }
+            EXPECT_EQ(janela, c.janela);
+            std::size_t linhas_janela = 0;
+            for (const auto& l : aba.ui.linhas()) {
+                if (l.find(": janela ") != std::string::npos) ++linhas_janela;
+            }
+            EXPECT_EQ(linhas_janela, perfil->perfil == nucleo::Perfil::Mdfe ? 4u : 0u) << juntar(aba.ui.linhas());
         }
     }
 }
@@ -378,7 +456,7 @@ TEST_F(RoboFalso, CadaResultadoDeUmaChave) {
         r = robo.processar_chave(k, 1, 1);
         rodando->store(true);
         EXPECT_EQ(r.status, "ERRO");
-        EXPECT_EQ(r.mensagem, mdfe ? "Processo parado." : "");
+        EXPECT_EQ(r.mensagem, "Consulta interrompida pelo usuário.");
     }
 }
 
@@ -686,7 +764,7 @@ TEST_F(RoboFalso, LoteSemLoginESemPdf) {
 }
 
 // "🛑 PARAR" while the user is solving the captcha, of the last entry and of one in the middle:
-// that entry ends "ERRO" with the time-out message, later ones stay "PENDENTE"; the MDF-e batch
+// that entry ends "ERRO" with the stop's message, later ones stay "PENDENTE"; the MDF-e batch
 // says it was interrupted and writes no report, the CT-e batch writes its reports and closes.
 TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
     const std::string k1 = chave("352407", 1), k2 = chave("352407", 2), k3 = chave("352407", 3);
@@ -727,12 +805,11 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             }
             const auto linhas = aba.ui.linhas();
             const fs::path rel = pasta_relatorios(*perfil);
+            EXPECT_EQ(fim[1].mensagem, "Consulta interrompida pelo usuário.");
             if (mdfe) {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado aguardando CAPTCHA/consulta.");
                 EXPECT_EQ(linhas.back(), "🛑 Lote interrompido pelo usuário.");
                 EXPECT_FALSE(fs::exists(rel));
             } else {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado.");
                 EXPECT_EQ(linhas.back(), "✅ Lote concluído!");
                 EXPECT_EQ(teste::nomes_na_pasta(rel), (std::vector<std::string>{"CT-e_12345678000190_07-2024.pdf",
                                                                                  "CT-e_12345678000190_07-2024.txt"}));
@@ -740,6 +817,40 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             EXPECT_TRUE(teste::esperar_ate([&] { return wd.sessao_encerrada(); })) << "o navegador fecha na parada";
             fs::remove_all(config.legado_raiz);
         }
+    }
+}
+
+// "🛑 PARAR" in a step that then fails on the closed browser ("NF-e Detalhada", the CT-e's
+// link): the entry ends "ERRO" with the stop's message, not the browser's failure, in the
+// entry and in the MDF-e batch's line.
+TEST_F(RoboFalso, ParadaNoMeioDaChaveTemAMensagemDaParada) {
+    const std::string k1 = chave("352407", 1), k2 = chave("352407", 2);
+    nota(k1, teste::nota_com_documentos());
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        const bool mdfe = perfil->perfil == nucleo::Perfil::Mdfe;
+        wd.definir_pagina(PAGINA_CHAVE, pagina_chave());
+        AbaConsultaFalsa aba(*perfil);
+        aba.definir_lote({nucleo::novo_item_lote(k1, *perfil), nucleo::novo_item_lote(k2, *perfil)});
+        rodando->store(true);
+        RoboConsulta robo(aba, rodando, ajustes());
+        const std::string passo = mdfe ? "📄 Botão NF-e Detalhada encontrado. Abrindo detalhes..." : "📌 Protocolo CT-e: 135240000000001";
+        aba.ui.ao_logar = [&](const std::string& l) {
+            if (l != passo) return;
+            rodando->store(false);
+            robo.fechar_navegador(false);
+        };
+        robo.logic_lote(valores());
+        const auto fim = aba.itens();
+        EXPECT_EQ(fim[0].status, "ERRO");
+        EXPECT_EQ(fim[0].mensagem, "Consulta interrompida pelo usuário.");
+        EXPECT_EQ(fim[1].status, "PENDENTE");
+        if (mdfe) {
+            const auto linhas = aba.ui.linhas();
+            EXPECT_TRUE(em_ordem(linhas, {"❌ Chave 1/2: Consulta interrompida pelo usuário.", "🛑 Lote interrompido pelo usuário."}))
+                << juntar(linhas);
+        }
+        fs::remove_all(config.legado_raiz);
     }
 }
 

@@ -432,6 +432,40 @@ TEST_F(RoboEfiscalizacaoReal, ClosingTheWindowDuringTheLoginWaitEndsTheRun) {
     EXPECT_EQ(aba.ui.linhas().back(), "❌ Tempo limite de login atingido ou janela fechada.");
 }
 
+// The user closes the robot's window during a DAE export while a pop-up of the same browser stays
+// open: the export's wait ends at once on the closed window (not after its limit, with the
+// loading window holding the whole program meanwhile), the loading window closes and the run ends.
+TEST_F(RoboEfiscalizacaoReal, ClosingTheWindowDuringTheDaeExportEndsTheRunThoughAPopUpStaysOpen) {
+    auto p = portal_->config();
+    p.atraso_tabela = 600s;  // the list never shows its export control
+    portal_->configurar(p);
+    AbaFalsa aba;
+    TemposRoboEfiscalizacao t = tempos();
+    t.espera = 600s;
+    t.controle_pdf = 600s;
+    RoboEfiscalizacao& robo = novo_robo(aba, t);
+    *flag_ = true;
+    std::thread trabalhador([&] { robo.logic(valores("📊 Relação de DAEs", "2024")); });
+    entrar_como_usuario(robo, aba);
+    const bool esperando = teste::esperar_ate([&] { return aba.ui.tem_linha("Aguardando carregamento da tabela"); });
+    bool popup = false;
+    if (esperando) {
+        auto& s = robo.driver()->sessao();
+        s.executar_script("window.open('about:blank', '_blank');");
+        popup = teste::esperar_ate([&] { return s.janelas().size() == 2; });
+        s.fechar_janela();
+    }
+    const bool terminou = teste::esperar_ate([&] { return !robo.em_execucao(); }, 120s);
+    if (!terminou) robo.parar_robo();
+    trabalhador.join();
+    ASSERT_TRUE(esperando) << ::testing::PrintToString(aba.ui.linhas());
+    EXPECT_TRUE(popup);
+    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(aba.ui.tem_linha("Erro ao processar/exportar relatório: ")) << ::testing::PrintToString(aba.ui.linhas());
+    EXPECT_FALSE(aba.carregamento_aberto());
+    EXPECT_TRUE(aba.ui.caixas().empty());
+}
+
 // The login page the browser shows is not on the configured portal (here the same form under
 // another origin): nothing is typed, the user is told to log in by hand.
 TEST_F(RoboEfiscalizacaoReal, CredentialsAreTypedOnlyIntoTheConfiguredPortal) {

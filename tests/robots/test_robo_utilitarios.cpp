@@ -369,6 +369,8 @@ TEST_F(RoboUtilitariosReal, PageThatCannotBeOpenedIsAGeneralFailure) {
         EXPECT_EQ(linhas[0], "Iniciando " + servico + "...");
         ASSERT_EQ(linhas[1].rfind("❌ Erro Geral: ", 0), 0u) << linhas[1];
         const std::string motivo = linhas[1].substr(std::string("❌ Erro Geral: ").size());
+        // The reason in Portuguese, the browser's own text after it.
+        EXPECT_EQ(motivo.rfind("o site recusou a conexão (", 0), 0u) << motivo;
         EXPECT_NE(motivo.find("ERR_CONNECTION_REFUSED"), std::string::npos) << motivo;
         ASSERT_EQ(e->ui.caixas().size(), 1u);
         EXPECT_EQ(e->ui.caixas()[0].tipo, TipoCaixa::Erro);

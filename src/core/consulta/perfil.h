@@ -47,7 +47,6 @@ struct PerfilConsulta {
             bool registra_fechamento_navegador;  // "🛑 Fechando navegador..." / "✓ Navegador fechado."
         } lote;
         struct Consulta {
-            bool janela_por_etapa;             // the window is maximised or minimised at each step
             bool cabecalho_por_chave;          // rule, titulo_chave, "CHAVE: {chave}", rule before the key page
             bool rola_ate_detalhada;           // "NF-e Detalhada" scrolled into view, a pause, then the click
             bool registra_falha_detalhada;     // a failure around "NF-e Detalhada" is logged (erro_detalhada)
@@ -139,14 +138,21 @@ struct PerfilConsulta {
     std::string_view log_login_falhou;         // the run's login returned false
     std::string_view log_navegador_pronto;
     std::string_view erro_iniciar_navegador;   // followed by the failure's text
-    std::string_view mensagem_parado;          // a key reached with the run stopped
+    // The window of each step, as the options say ({etapa} the step's name, {erro} a failure's
+    // text): the captcha step always maximised, the detail, relogin and extraction steps
+    // minimised or maximised.
+    std::string_view etapa_extracao;
+    std::string_view log_janela_obrigatoria;
+    std::string_view log_janela_minimizada;
+    std::string_view log_janela_visivel;
+    std::string_view erro_janela;              // the window could not be placed; the consultation goes on
     std::string_view titulo_chave;             // {posicao} {total}
     std::string_view log_abrindo_consulta;
     std::string_view log_antes_captcha;        // lines, once the key is typed
     std::span<const std::string_view> indicadores_resultado;  // tested in this order
     std::string_view log_mudanca_pagina;
     std::string_view log_resultado_detectado;  // {indicador}
-    std::string_view mensagem_tempo_esgotado;  // the user did not consult in time, or the run stopped
+    std::string_view mensagem_tempo_esgotado;  // the user did not consult in time
     std::string_view log_consulta_detectada;
     std::string_view log_detalhada_encontrada;
     std::string_view log_detalhada_ausente;
@@ -229,7 +235,6 @@ inline constexpr PerfilConsulta PERFIL_MDFE{
                 },
             .consulta =
                 {
-                    .janela_por_etapa = true,
                     .cabecalho_por_chave = true,
                     .rola_ate_detalhada = true,
                     .registra_falha_detalhada = true,
@@ -328,7 +333,11 @@ inline constexpr PerfilConsulta PERFIL_MDFE{
     .log_login_falhou = "❌ Não foi possível fazer login.",
     .log_navegador_pronto = "✅ Navegador pronto para consulta.",
     .erro_iniciar_navegador = "❌ Erro ao iniciar navegador/login: ",
-    .mensagem_parado = "Processo parado.",
+    .etapa_extracao = "Extração MDF-e",
+    .log_janela_obrigatoria = "🪟 {etapa}: janela visível obrigatória.",
+    .log_janela_minimizada = "🌑 {etapa}: janela minimizada.",
+    .log_janela_visivel = "🪟 {etapa}: janela visível.",
+    .erro_janela = "⚠️ Erro ao alterar visibilidade em {etapa}: {erro}",
     .titulo_chave = "🔎 Processando chave {posicao}/{total}",
     .log_abrindo_consulta = "🔗 Abrindo página de consulta por chave...",
     .log_antes_captcha = "✅ Chave preenchida no site.\n"
@@ -424,7 +433,6 @@ inline constexpr PerfilConsulta PERFIL_CTE{
                 },
             .consulta =
                 {
-                    .janela_por_etapa = false,
                     .cabecalho_por_chave = false,
                     .rola_ate_detalhada = false,
                     .registra_falha_detalhada = false,
@@ -507,7 +515,12 @@ inline constexpr PerfilConsulta PERFIL_CTE{
     .log_login_falhou = "",
     .log_navegador_pronto = "",
     .erro_iniciar_navegador = "❌ Erro ao iniciar navegador: ",
-    .mensagem_parado = "",
+    // The window follows the options as in the MDF-e tab, without log lines.
+    .etapa_extracao = "Extração CT-e",
+    .log_janela_obrigatoria = "",
+    .log_janela_minimizada = "",
+    .log_janela_visivel = "",
+    .erro_janela = "",
     .titulo_chave = "",
     .log_abrindo_consulta = "",
     .log_antes_captcha = "⚠️ [{posicao}/{total}] Digite o CAPTCHA e clique em Consultar...",

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* ETAPA_CAPTCHA = "Consulta da chave / CAPTCHA {posicao}/{total}";
 constexpr const char* ETAPA_DETALHADA = "NF-e Detalhada";
 constexpr const char* ETAPA_RELOGIN = "Relogin";
-constexpr const char* ETAPA_EXTRACAO = "Extração MDF-e";
 // The MDF-e batch keeps this much of the oldest event's text in its log line.
 constexpr std::size_t CARACTERES_EVENTO_LOG = 50;
 
@@ -142,22 +141,24 @@ bool RoboConsulta::iniciar_navegador_e_login() {
 // ---- one key --------------------------------------------------------------------------------
 
 void RoboConsulta::aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel) {
-    if (!regras_.consulta.janela_por_etapa) return;
     const auto navegador = driver_.obter();
     if (!navegador) return;
+    const auto texto = [&](std::string_view modelo, std::string_view erro = {}) {
+        return nucleo::preencher_modelo(modelo, {{"{etapa}", nome_etapa}, {"{erro}", erro}});
+    };
     try {
         if (forcar_visivel) {
             navegador->sessao().maximizar();
-            ui().log("🪟 " + nome_etapa + ": janela visível obrigatória.");
+            linha(texto(perfil_.log_janela_obrigatoria));
         } else if (invisivel) {
             navegador->sessao().minimizar();
-            ui().log("🌑 " + nome_etapa + ": janela minimizada.");
+            linha(texto(perfil_.log_janela_minimizada));
         } else {
             navegador->sessao().maximizar();
-            ui().log("🪟 " + nome_etapa + ": janela visível.");
+            linha(texto(perfil_.log_janela_visivel));
         }
     } catch (const std::exception& e) {
-        ui().log("⚠️ Erro ao alterar visibilidade em " + nome_etapa + ": " + e.what());
+        linha(texto(perfil_.erro_janela, e.what()));
     }
 }
 
@@ -200,8 +201,12 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
                     }
                 }
             }
+        } catch (const ErroWebDriver& e) {
+            // A browser or window that is gone never shows the result: the key fails at once with
+            // the reason. A stop (which closes the browser) still ends the wait as a time-out.
+            if (navegador_perdido(e) && rodando()) throw;
         } catch (const std::exception&) {
-            // the page is changing, or the browser was closed: poll again
+            // the page is changing: poll again
         }
         pausar(ajustes_.tempos.intervalo_espera, robo_rodando_.get());
     }
@@ -213,7 +218,7 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
 void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& encerrar) {
     const TemposConsulta& t = ajustes_.tempos;
     linha(perfil_.log_detalhada_encontrada);
-    if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
+    aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
     try {
         const Elemento botao = s.por_id(BOTAO_NFE_DETALHADA);
         const json argumentos = json::array({SessaoWebDriver::argumento_elemento(botao)});
@@ -225,7 +230,7 @@ void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& 
         pausar(t.pausa_detalhada, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
         if (!pagina_login_atual()) return;
-        if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
+        aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
         linha(perfil_.log_relogin);
         if (!relogar(s) && regras_.consulta.relogin_falho_encerra) {
             r.mensagem = perfil_.mensagem_relogin_falhou;
@@ -240,7 +245,7 @@ void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& 
 }
 
 ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chave) {
-    if (regras_.consulta.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_EXTRACAO, aba_.opcoes().headless_extracao);
+    aplicar_visibilidade_etapa(std::string(perfil_.etapa_extracao), aba_.opcoes().headless_extracao);
     if (perfil_.perfil == nucleo::Perfil::Mdfe) {
         return nucleo::resultado_da_extracao(
             perfil_, chave, extrair_mdfe_da_pagina(s, ui(), robo_rodando_.get(), ajustes_.tempos.extracao, ajustes_.arquivo_dump));
@@ -250,11 +255,15 @@ ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chav
 }
 
 ResultadoChave RoboConsulta::processar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
+    ResultadoChave r = rodando() ? consultar_chave(chave, posicao, total) : nucleo::resultado_inicial(perfil_, chave);
+    // A key the stop reached (before it began, in the wait for the user, or in a step that then
+    // failed on the closed browser) ends with the stop's message, not a time-out or the failure.
+    if (r.status == nucleo::STATUS_ERRO && !rodando()) r.mensagem = nucleo::MENSAGEM_INTERROMPIDA_USUARIO;
+    return r;
+}
+
+ResultadoChave RoboConsulta::consultar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
     ResultadoChave r = nucleo::resultado_inicial(perfil_, chave);
-    if (!rodando()) {
-        r.mensagem = perfil_.mensagem_parado;
-        return r;
-    }
     const TemposConsulta& t = ajustes_.tempos;
     try {
         aplicar_visibilidade_etapa(posicao_total(ETAPA_CAPTCHA, posicao, total), false, true);

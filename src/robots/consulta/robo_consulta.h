@@ -75,16 +75,19 @@ public:
     // Opens the browser (held for the stop button at once, also when the login then fails),
     // maximises it, opens the portal's login page and logs in. True when logged in.
     bool iniciar_navegador_e_login();
-    // Consults one key in the logged-in browser; every failure becomes the result.
+    // Consults one key in the logged-in browser; every failure becomes the result. A key that
+    // ends "ERRO" once the run was stopped has the stop's message ("Consulta interrompida pelo
+    // usuário.").
     ::arbenta::consulta::ResultadoChave processar_chave(const std::string& chave, std::size_t posicao, std::size_t total);
     // Waits, polling, until the page shows the result of the user's consultation: the address
     // changed, or a result indicator appeared that the page did not hold when the wait began.
-    // False when the time is up or the run was stopped.
+    // False when the time is up or the run was stopped; throws the driver's failure when the
+    // browser or its window is gone (navegador_perdido) while the run goes on.
     bool aguardar_usuario_consultar(milliseconds timeout);
     // True when the browser shows the portal's login page (false when it cannot be read).
     bool pagina_login_atual();
-    // The window of a step (the MDF-e tab only): forced visible, minimised or maximised.
-    // Nothing without a browser; a failure is logged and passed over.
+    // The window of a step: forced visible, minimised or maximised (with the profile's log
+    // lines). Nothing without a browser; a failure is logged and passed over.
     void aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel = false);
 
 private:
@@ -99,6 +102,7 @@ private:
     Credenciais credenciais() const;
     bool relogar(SessaoWebDriver& s);
     void abrir_detalhada(SessaoWebDriver& s, ::arbenta::consulta::ResultadoChave& r, bool& encerrar);
+    ::arbenta::consulta::ResultadoChave consultar_chave(const std::string& chave, std::size_t posicao, std::size_t total);
     ::arbenta::consulta::ResultadoChave extrair(SessaoWebDriver& s, const std::string& chave);
     void executar_lote();
     void registrar_item_lote(const ::arbenta::consulta::ResultadoChave& r, std::size_t posicao, std::size_t total);

@@ -40,12 +40,6 @@ constexpr const char* XPATH_PESQUISAR = "//a[contains(., 'Pesquisar')] | //butto
 
 constexpr const char* LINHA_SEM_PROCESSO = "⚠️ Não há processo em execução no momento.";
 
-// The window the robot drives was closed by the user: it never comes back.
-class JanelaFechada : public std::runtime_error {
-public:
-    JanelaFechada() : std::runtime_error("a janela do navegador foi fechada") {}
-};
-
 std::string caminho_exibido(const fs::path& p) {
     fs::path a = fs::absolute(p);
     a.make_preferred();
@@ -342,19 +336,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
 }
 
 Elemento RoboEfiscalizacao::aguardar_link(SessaoWebDriver& s, const std::string& fragmento) {
-    Elemento achado;
-    s.aguardar(
-        [&] {
-            try {
-                achado = s.encontrar(Localizador::TextoParcialLink, fragmento);
-            } catch (const ErroWebDriver& e) {
-                if (e.codigo() == "no such window") throw JanelaFechada();
-                throw;
-            }
-            return true;
-        },
-        tempos_.espera, robo_rodando_.get(), "o link \"" + fragmento + "\"");
-    return achado;
+    return s.aguardar_presenca(Localizador::TextoParcialLink, fragmento, tempos_.espera, robo_rodando_.get());
 }
 
 Elemento RoboEfiscalizacao::aguardar_id(SessaoWebDriver& s, const std::string& id) {

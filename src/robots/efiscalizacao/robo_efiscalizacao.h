@@ -81,7 +81,8 @@ private:
     void _processar_extrato_debitos(SessaoWebDriver& s);
     void _processar_relacao_daes(SessaoWebDriver& s, const std::string& ano, const std::string& cnpj_destino);
 
-    // Waits for the first link whose shown text holds the fragment; a closed window ends it.
+    // Waits for the first link whose shown text holds the fragment; a closed window ends it at
+    // once, as it ends every wait (navegador_perdido).
     Elemento aguardar_link(SessaoWebDriver& s, const std::string& fragmento);
     Elemento aguardar_id(SessaoWebDriver& s, const std::string& id);
     void clicar_por_script(SessaoWebDriver& s, const Elemento& e);

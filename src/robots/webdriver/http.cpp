@@ -1,6 +1,7 @@
 #include "robots/webdriver/http.h"
 
 #include "core/configuracoes.h"
+#include "robots/webdriver/falhas_navegador.h"
 
 #include <curl/curl.h>
 
@@ -106,9 +107,9 @@ long executar(const PedidoHttp& p, Destino& destino) {
     const CURLcode rc = curl_easy_perform(h);
     curl_slist_free_all(cabecalhos);
     if (rc != CURLE_OK) {
-        std::string msg = curl_easy_strerror(rc);
+        std::string msg = motivo_falha_rede(rc) + " (" + curl_easy_strerror(rc) + ")";
         if (destino.recebido > destino.maximo) msg = "resposta maior que o permitido";
-        throw ErroHttp("falha HTTP: " + msg, rc == CURLE_OPERATION_TIMEDOUT);
+        throw ErroHttp(msg, rc == CURLE_OPERATION_TIMEDOUT);
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -1,5 +1,6 @@
 #include "robots/webdriver/webdriver.h"
 
+#include "robots/webdriver/falhas_navegador.h"
 #include "robots/webdriver/http.h"
 
 #include <thread>
@@ -33,12 +34,13 @@ const char* estrategia(Localizador como) {
     return "css selector";
 }
 
-Elemento elemento_de(const json& v) {
-    if (!v.is_object() || !v.contains(CHAVE_ELEMENTO)) throw ErroWebDriver("resposta", "resposta sem elemento");
-    return Elemento{v[CHAVE_ELEMENTO].get<std::string>()};
-}
-
 std::string texto_de(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+Elemento elemento_de(const json& v) {
+    const std::string id = v.is_object() && v.contains(CHAVE_ELEMENTO) ? texto_de(v[CHAVE_ELEMENTO]) : std::string();
+    if (id.empty()) throw ErroWebDriver("resposta", "resposta sem elemento");
+    return Elemento{id};
+}
 
 }  // namespace
 
@@ -60,7 +62,7 @@ json SessaoWebDriver::comando(const std::string& metodo, const std::string& cami
         r = enviar_http(p);
     } catch (const ErroHttp& e) {
         throw ErroWebDriver(e.tempo_esgotado() ? "tempo da chamada" : "conexão",
-                            std::string("navegador não respondeu (") + e.what() + ")");
+                            std::string("o navegador não respondeu: ") + e.what());
     }
     json resposta;
     try {
@@ -76,9 +78,7 @@ json SessaoWebDriver::comando(const std::string& metodo, const std::string& cami
             codigo = texto_de(valor.value("error", json()));
             mensagem = texto_de(valor.value("message", json()));
         }
-        // chromedriver appends a long stack trace to its messages; keep the first line.
-        if (auto nl = mensagem.find('\n'); nl != std::string::npos) mensagem.resize(nl);
-        throw ErroWebDriver(codigo, codigo + ": " + mensagem);
+        throw ErroWebDriver(codigo, descrever_erro_driver(codigo, mensagem));
     }
     return valor;
 }
@@ -210,6 +210,10 @@ void SessaoWebDriver::minimizar() { comando("POST", "/session/" + id_sessao_ + "
 
 void SessaoWebDriver::maximizar() { comando("POST", "/session/" + id_sessao_ + "/window/maximize", json::object()); }
 
+bool navegador_perdido(const ErroWebDriver& e) {
+    return e.codigo() == "conexão" || e.codigo() == "invalid session id" || e.codigo() == "no such window";
+}
+
 void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, milliseconds tempo,
                                const std::atomic<bool>* rodando, const std::string& descricao) {
     const auto fim = std::chrono::steady_clock::now() + tempo;
@@ -218,8 +222,8 @@ void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, millisecon
         try {
             if (condicao()) return;
         } catch (const ErroWebDriver& e) {
-            // A closed browser never comes back: stop waiting at once.
-            if (e.codigo() == "conexão" || e.codigo() == "invalid session id") throw;
+            // A closed browser or window never comes back: stop waiting at once.
+            if (navegador_perdido(e)) throw;
         }
         if (std::chrono::steady_clock::now() >= fim) {
             throw ErroTempoEsgotado("tempo esgotado aguardando " + descricao);
