@@ -41,7 +41,16 @@ int main(int argc, char** argv) {
     InstanciaUnica instancia(config::FILE_TRAVA());
     try {
         std::filesystem::create_directories(config::CONFIG_DIR());
-        const auto trava = instancia.adquirir();
+        auto trava = instancia.adquirir();
+        if (trava == InstanciaUnica::Resultado::OutroComputador) {
+            // A lock written on another computer is taken over only on the user's explicit answer.
+            const std::string texto = texto_trava_outro_computador(instancia.host_da_trava());
+            std::cout << texto << std::endl;
+            const auto resposta = QMessageBox::question(nullptr, QStringLiteral("Aviso"), QString::fromStdString(texto),
+                                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (resposta != QMessageBox::Yes) return 0;
+            trava = instancia.assumir();
+        }
         if (trava == InstanciaUnica::Resultado::EmUso) {
             std::cout << TEXTO_JA_EM_EXECUCAO << std::endl;
             QMessageBox::information(nullptr, QStringLiteral("Aviso"), QString::fromUtf8(TEXTO_JA_EM_EXECUCAO));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace arbenta;
 
@@ -137,4 +138,65 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     EXPECT_EQ(saida3.find("já está em execução"), std::string::npos);
     terceiro.kill();
     terceiro.waitForFinished(3000);
+}
+
+namespace {
+
+// Waits until the program has printed one of the lines (at most about 10 seconds).
+std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
+    std::string saida;
+    const auto achou = [&] {
+        for (const auto& l : linhas) {
+            if (saida.find(l) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !achou(); ++i) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    return saida;
+}
+
+}  // namespace
+
+// What a power cut leaves in the lock's place (an empty, cut or garbled file) never keeps the
+// program from starting; a lock of another computer is named in the box and left as it is.
+TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    const std::string iniciou = "VERIFICANDO DADOS LEGADO";
+    const std::string em_uso = "já está em execução";
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+    };
+    for (const auto& c : std::vector<Caso>{{"vazia", ""},
+                                           {"lixo", std::string("\0\0\0\xff\xfe", 5)},
+                                           {"cortada", "1\narbenta\n"}}) {
+        teste::PastaTemporaria tmp;
+        teste::escrever_arquivo(tmp / "Config/arbenta.lock", c.conteudo);
+        QProcess p;
+        preparar(p, tmp.caminho());
+        p.start(QString::fromUtf8(bin), {});
+        const std::string saida = esperar_uma_das_linhas(p, {iniciou, em_uso});
+        EXPECT_NE(saida.find(iniciou), std::string::npos) << c.nome << ": " << saida;
+        EXPECT_EQ(saida.find(em_uso), std::string::npos) << c.nome;
+        p.kill();
+        p.waitForFinished(3000);
+    }
+
+    teste::PastaTemporaria tmp;
+    const std::string de_outro = "4242\narbenta\noutro-pc\n";
+    teste::escrever_arquivo(tmp / "Config/arbenta.lock", de_outro);
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_uma_das_linhas(p, {iniciou, em_uso});
+    EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
+    EXPECT_NE(saida.find("em uso por outro computador: outro-pc"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(iniciou), std::string::npos) << "sem a resposta do usuário o programa não inicia";
+    p.kill();  // the box waits for the answer
+    p.waitForFinished(3000);
+    EXPECT_EQ(teste::ler_arquivo(tmp / "Config/arbenta.lock"), de_outro);
 }
