@@ -3,6 +3,7 @@
 #include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
+#include "core/json_limitado.h"
 #include "core/tempo_local.h"
 
 #include <QByteArray>
@@ -38,9 +39,6 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
 }
 
 namespace {
-
-// Thrown by the parser's callback to stop at the first container past the limit.
-struct AninhadoDemais {};
 
 // True when a value nests arrays and objects deeper than limite (the value itself is level 1).
 // Walks with its own stack: a deep value cannot overflow the call stack.
@@ -87,25 +85,10 @@ std::string serializar(const ListaEmpresas& lista) {
 }
 
 nlohmann::ordered_json analisar_json(const std::string& texto) {
-    // The callback sees each array and object as it opens, with the number of containers around
-    // it: the text is refused there, before anything deeper is built.
-    const auto profundidade = [](int nivel, nlohmann::ordered_json::parse_event_t evento, nlohmann::ordered_json&) {
-        using E = nlohmann::ordered_json::parse_event_t;
-        if ((evento == E::object_start || evento == E::array_start) && nivel >= PROFUNDIDADE_MAXIMA_JSON) {
-            throw AninhadoDemais{};
-        }
-        return true;
-    };
     try {
-        return nlohmann::ordered_json::parse(texto, profundidade);
-    } catch (const AninhadoDemais&) {
-        throw ErroLoja(texto_aninhado_demais());
-    } catch (const nlohmann::ordered_json::parse_error& e) {
-        // what() quotes the input, which may hold a password: give the position only.
-        throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));
-    } catch (const nlohmann::ordered_json::exception&) {
-        // A number past what a double holds (1e400) fails the parse as out_of_range, quoting it.
-        throw ErroLoja("JSON inválido: número fora do alcance");
+        return analisar_json_limitado(texto, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
+    } catch (const ErroJsonLimitado& e) {
+        throw ErroLoja(e.what());
     }
 }
 

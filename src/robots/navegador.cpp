@@ -4,6 +4,7 @@
 #include "core/configuracoes.h"
 #include "platform/encerramento.h"
 #include "robots/webdriver/http.h"
+#include "robots/webdriver/resposta_webdriver.h"
 
 #include <chrono>
 #include <thread>
@@ -84,6 +85,7 @@ json montar_capacidades(const OpcoesNavegador& opcoes, const fs::path& chrome, b
 Navegador::Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera)
     : sessao_(url_base), url_base_(std::move(url_base)), detach_(detach), espera_(espera), driver_(std::move(driver)) {
     if (driver_) pid_driver_ = driver_->pid();
+    sessao_.pausa_maxima_resposta = espera_;
 }
 
 Navegador::~Navegador() {
@@ -189,7 +191,8 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
                 p.url = base + "/status";
                 p.tempo_limite = milliseconds(2000);
                 const auto r = enviar_http(p);
-                if (r.status == 200 && json::parse(r.corpo).value("value", json::object()).value("ready", false)) {
+                const json estado = interpretar_resposta(r.status, r.corpo);
+                if (estado.is_object() && estado.value("ready", false)) {
                     pronto = true;
                     break;
                 }
