@@ -435,6 +435,25 @@ TEST_F(RoboUtilitariosReal, CertificateWithoutIeOrWithoutPdf) {
     EXPECT_TRUE(navegador_fecha(*e));
 }
 
+// A certificate of no bytes is filed as it came but is no success: a warning in the log and in
+// the box, which names the filed file.
+TEST_F(RoboUtilitariosReal, EmptyCertificateIsAWarningNotASuccess) {
+    ConfigServicos c;
+    c.certidao_vazia = true;
+    const auto linhas = executar(para("Certidão Estadual"), c);
+    const auto filed = certidoes();
+    ASSERT_EQ(filed.size(), 1u) << ::testing::PrintToString(linhas);
+    const fs::path arquivo = config::CERTIDAO_DIR() / filed[0];
+    EXPECT_EQ(fs::file_size(arquivo), 0u);
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Iniciando Certidão Estadual...", "Certidão solicitada. Aguardando download...",
+                                                "⚠️ O arquivo " + filed[0] + " veio vazio."}));
+    ASSERT_EQ(ultima_->ui.caixas().size(), 1u);
+    EXPECT_EQ(ultima_->ui.caixas()[0].tipo, TipoCaixa::Aviso);
+    EXPECT_EQ(ultima_->ui.caixas()[0].titulo, "Aviso");
+    EXPECT_EQ(ultima_->ui.caixas()[0].texto, "O arquivo " + filed[0] + " veio vazio.\nSalvo em:\n" + utf8_caminho(arquivo));
+    EXPECT_TRUE(navegador_fecha(*ultima_));
+}
+
 // While one certificate is being captured a second request is refused with a box and opens no
 // browser, so each PDF is filed under its own company's IE.
 TEST_F(RoboUtilitariosReal, SecondCertificateWhileOneIsCapturingIsRefused) {
