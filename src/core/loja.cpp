@@ -6,9 +6,6 @@
 #include "core/json_limitado.h"
 #include "core/tempo_local.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -153,17 +150,13 @@ std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& p
 }
 
 void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
-    QSaveFile f(QString::fromStdString(utf8_caminho(arquivo)));
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw ErroLoja("não foi possível abrir " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
-    }
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string erro = f.errorString().toStdString();
-        f.cancelWriting();
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + erro);
-    }
-    if (!f.commit()) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
+    OpcoesGravacao opcoes;
+    opcoes.sincronizar = true;
+    opcoes.permissoes_do_destino = true;
+    try {
+        escrever_arquivo_atomico(arquivo, bytes, opcoes);
+    } catch (const ErroGravacao& e) {
+        throw ErroLoja(e.what());
     }
 }
 

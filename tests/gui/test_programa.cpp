@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 using namespace arbenta;
 
 namespace {
@@ -200,3 +204,55 @@ TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
     p.waitForFinished(3000);
     EXPECT_EQ(teste::ler_arquivo(tmp / "Config/arbenta.lock"), de_outro);
 }
+
+// At start the program's own temporary files older than a day go from the folders it writes; a
+// recent one (a write perhaps under way) stays.
+TEST(Programa, TemporariosAntigosSaoRemovidosAoIniciar) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    teste::PastaTemporaria tmp;
+    const auto antigo = tmp / "Config/.empresas.enc.0A1B2C3D.tmp";
+    const auto recente = tmp / "Config/.empresas.enc.99999999.tmp";
+    teste::escrever_arquivo(antigo, "parte");
+    teste::escrever_arquivo(recente, "parte");
+    std::filesystem::last_write_time(antigo, std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_linha(p, "VERIFICANDO DADOS LEGADO");
+    EXPECT_NE(saida.find("ℹ Arquivos temporários antigos removidos: 1"), std::string::npos) << saida;
+    EXPECT_FALSE(std::filesystem::exists(antigo));
+    EXPECT_TRUE(std::filesystem::exists(recente));
+    p.kill();
+    p.waitForFinished(3000);
+}
+
+#ifndef _WIN32
+// Under a file-size limit a write fails and is reported; the signal of the limit does not end
+// the program (here no byte may be written: the lock cannot be made, and the box says so).
+TEST(Programa, LimiteDeTamanhoDeArquivoNaoEncerraOPrograma) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    teste::PastaTemporaria tmp;
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.setChildProcessModifier([] {
+        rlimit limite{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    p.start(QString::fromUtf8(bin), {});
+    std::string saida;
+    for (int i = 0; i < 100 && saida.find("Não foi possível preparar") == std::string::npos &&
+                    p.state() != QProcess::NotRunning;
+         ++i) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    const bool derrubado = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::CrashExit;
+    EXPECT_FALSE(derrubado) << "o programa foi encerrado pelo sinal " << p.exitCode();
+    EXPECT_NE(saida.find("Não foi possível preparar as pastas do sistema"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("arbenta.lock"), std::string::npos) << saida;
+    p.kill();
+    p.waitForFinished(3000);
+}
+#endif
