@@ -149,15 +149,25 @@ std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& p
            utf8_caminho(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
 }
 
-void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
-    OpcoesGravacao opcoes;
+namespace {
+
+// One-step write, on the disk before it takes the name. Throws ErroLoja with the writer's text,
+// which names the file and says why.
+void gravar_no_disco(const fs::path& arquivo, const std::string& bytes, OpcoesGravacao opcoes) {
     opcoes.sincronizar = true;
-    opcoes.permissoes_do_destino = true;
     try {
         escrever_arquivo_atomico(arquivo, bytes, opcoes);
     } catch (const ErroGravacao& e) {
         throw ErroLoja(e.what());
     }
+}
+
+}  // namespace
+
+void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
+    OpcoesGravacao opcoes;
+    opcoes.permissoes_do_destino = true;
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void gravar_empresas(const fs::path& arquivo, const std::string& chave, const ListaEmpresas& lista,
@@ -182,12 +192,7 @@ void gravar_empresas(const fs::path& arquivo, const std::string& chave, const Li
 void gravar_copia(const fs::path& arquivo, const std::string& bytes, fs::file_time_type tempo) {
     OpcoesGravacao opcoes;
     opcoes.tempo = tempo;
-    opcoes.sincronizar = true;
-    try {
-        escrever_arquivo_atomico(arquivo, bytes, opcoes);
-    } catch (const ErroGravacao& e) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + e.what());
-    }
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter_tempo) {

@@ -88,15 +88,24 @@ std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>
     return r;
 }
 
-// Waits until the program has printed `linha` (at most about 10 seconds).
-std::string esperar_linha(QProcess& p, const std::string& linha) {
+// Waits until the program has printed one of the lines (at most about 10 seconds).
+std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
     std::string saida;
-    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
+    const auto achou = [&] {
+        for (const auto& l : linhas) {
+            if (saida.find(l) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !achou(); ++i) {
         p.waitForReadyRead(100);
         saida += p.readAllStandardOutput().toStdString();
     }
     return saida;
 }
+
+// Waits until the program has printed `linha` (at most about 10 seconds).
+std::string esperar_linha(QProcess& p, const std::string& linha) { return esperar_uma_das_linhas(p, {linha}); }
 
 void preparar(QProcess& p, const std::filesystem::path& pasta) {
     auto env = QProcessEnvironment::systemEnvironment();
@@ -143,26 +152,6 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     terceiro.kill();
     terceiro.waitForFinished(3000);
 }
-
-namespace {
-
-// Waits until the program has printed one of the lines (at most about 10 seconds).
-std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
-    std::string saida;
-    const auto achou = [&] {
-        for (const auto& l : linhas) {
-            if (saida.find(l) != std::string::npos) return true;
-        }
-        return false;
-    };
-    for (int i = 0; i < 100 && !achou(); ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
-    return saida;
-}
-
-}  // namespace
 
 // What a power cut leaves in the lock's place (an empty, cut or garbled file) never keeps the
 // program from starting; a lock of another computer is named in the box and left as it is.

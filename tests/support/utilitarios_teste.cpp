@@ -101,25 +101,14 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
 
 #ifdef __linux__
 int executar_em_disco_cheio(const std::filesystem::path& pasta, std::size_t bytes, const std::function<int()>& f) {
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
+    const auto preparar = [&] {
         const std::string opcoes = "size=" + std::to_string(bytes);
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
             _exit(SEM_DISCO_PROPRIO);
         }
-        int codigo = 99;
-        try {
-            codigo = f();
-        } catch (...) {
-            codigo = 98;
-        }
-        _exit(codigo);
-    }
-    int estado = 0;
-    if (waitpid(pid, &estado, 0) != pid || !WIFEXITED(estado)) return -1;
-    return WEXITSTATUS(estado);
+    };
+    return executar_em_filho(preparar, f, nullptr);
 }
 #endif
 
