@@ -7,6 +7,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr int COTA_EXCEDIDA = 1295;
 #endif
 
 namespace arbenta {
@@ -55,7 +58,7 @@ std::string motivo_erro(const std::error_code& erro) {
         switch (erro.value()) {
             case ERROR_DISK_FULL:
             case ERROR_HANDLE_DISK_FULL: return "o disco está cheio";
-            case ERROR_DISK_QUOTA_EXCEEDED: return "o espaço em disco reservado ao usuário acabou";
+            case COTA_EXCEDIDA: return "o espaço em disco reservado ao usuário acabou";
             case ERROR_ACCESS_DENIED: return "acesso negado";
             case ERROR_SHARING_VIOLATION:
             case ERROR_LOCK_VIOLATION: return "o arquivo está em uso por outro programa";
