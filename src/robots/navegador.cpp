@@ -237,11 +237,16 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
             ambiente = {{"TMPDIR", utf8_caminho(pasta)}};
 #endif
         }
-        auto n = std::make_shared<Navegador>(
-            std::make_unique<ProcessoGrupo>(binarios.chromedriver,
-                                            std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
-                                            opcoes.detach, ambiente),
-            base, opcoes.detach, opcoes.espera, pasta);
+        std::unique_ptr<ProcessoGrupo> processo;
+        try {
+            processo = std::make_unique<ProcessoGrupo>(
+                binarios.chromedriver, std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
+                opcoes.detach, ambiente);
+        } catch (...) {
+            remover_pasta_temporaria(pasta);
+            throw;
+        }
+        auto n = std::make_shared<Navegador>(std::move(processo), base, opcoes.detach, opcoes.espera, pasta);
         n->registrar_encerramento();
         bool pronto = false;
         const auto fim = steady_clock::now() + std::chrono::seconds(15);
