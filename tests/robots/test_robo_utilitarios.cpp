@@ -108,6 +108,12 @@ protected:
         teste::esperar_ate([&] { return portal_.campo(papel, nome) == esperado; }, 5s);
         return portal_.campo(papel, nome);
     }
+    // The submissions once the first has come in: a form's click ends the robot's step before the
+    // browser has sent it.
+    std::vector<EnvioRecebido> envios_quando_chegarem(const std::string& caminho) const {
+        teste::esperar_ate([&] { return !envios_em(caminho).empty(); }, 10s);
+        return envios_em(caminho);
+    }
     std::vector<EnvioRecebido> envios_em(const std::string& caminho) const {
         std::vector<EnvioRecebido> r;
         for (const auto& e : portal_.envios()) {
@@ -221,7 +227,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o quadro 'topo', a IE antes do CNPJ, Exibir clicado", para("Consulta Credenciamento"),
          cfg(FramesCredenciamento::Topo, true),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222") << "a pontuação fica";
              EXPECT_EQ(e[0].campos.at("CGC"), "antigo") << "com IE o CNPJ não é tocado";
@@ -230,7 +236,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o primeiro quadro, só CNPJ, Enter sem Exibir", para("Consulta Credenciamento", so_cnpj),
          cfg(FramesCredenciamento::Primeiro, false),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("CGC"), "12.345.678/0001-90");
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "antigo");
@@ -238,7 +244,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"credenciamento: página sem quadros", para("Consulta Credenciamento"), cfg(FramesCredenciamento::Nenhum, true),
          [&](const auto& linhas) {
-             const auto e = envios_em(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222");
          }},
@@ -250,13 +256,13 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"cadastro DIE: a IE e o botão B2", para("Cadastro DIE"), {},
          [&](const auto& linhas) {
-             const auto e = envios_em(DIE);
+             const auto e = envios_quando_chegarem(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos, (std::map<std::string, std::string>{{"IE", "29.111.222"}, {"B2", "Consultar IE"}}));
          }},
         {"cadastro DIE: só CNPJ, o botão B1", para("Cadastro DIE", so_cnpj), {},
          [&](const auto& linhas) {
-             const auto e = envios_em(DIE);
+             const auto e = envios_quando_chegarem(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos,
                        (std::map<std::string, std::string>{{"CGC", "12.345.678/0001-90"}, {"B1", "Consultar CNPJ"}}));
