@@ -2,7 +2,7 @@
 // workbooks of the register and reader tests, store and previous-installation texts, settings
 // files, the consultation pages of tests/dados, and a few CSV byte rules (scripts/fuzz.sh adds
 // generated NF-e spreadsheets).
-//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA
+//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver> PASTA
 #include "core/cadastro/planilha_cadastro.h"
 #include "core/empresa.h"
 #include "core/fernet.h"
@@ -110,11 +110,29 @@ void sementes_html(const fs::path& pasta) {
     semente(pasta, "latin1.html", "<p class=\"linha\">Autoriza\xE7\xE3o</p><!-- coment\xE1rio -->");
 }
 
+// Answers as chromedriver gives them; the first byte is the status picker of the target (even:
+// 200, "\x01": 404, "\x03": 500 and so on).
+void sementes_webdriver(const fs::path& pasta) {
+    semente(pasta, "sessao.json",
+            std::string(1, '\0') + R"({"value":{"capabilities":{"acceptInsecureCerts":false,"browserName":"chrome",)"
+            R"("goog:chromeOptions":{"debuggerAddress":"localhost:1"},"timeouts":{"implicit":0}},"sessionId":"ab12"}})");
+    semente(pasta, "elemento.json", std::string(1, '\0') + R"({"value":{"element-6066-11e4-a52e-4f735466cecf":"f.1.e-2"}})");
+    semente(pasta, "elementos.json",
+            std::string(1, '\0') + R"({"value":[{"element-6066-11e4-a52e-4f735466cecf":"a"},)"
+                                   R"({"element-6066-11e4-a52e-4f735466cecf":"b"}]})");
+    semente(pasta, "fonte.json", std::string(1, '\0') + R"({"value":"<html><body>Autoriza\u00e7\u00e3o</body></html>"})");
+    semente(pasta, "nulo.json", std::string(1, '\0') + R"({"value":null})");
+    semente(pasta, "erro.json",
+            std::string("\x01") + R"j({"value":{"error":"no such element","message":"no such element: Unable to )j"
+                                   R"j(locate element\n  (Session info: chrome=120)","stacktrace":"#0 0x55\n#1 0x56\n"}})j");
+    semente(pasta, "erro_sem_objeto.json", std::string("\x03") + R"({"value":"falhou"})");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA\n");
+        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver> PASTA\n");
         return 2;
     }
     const std::string alvo = argv[1];
@@ -125,6 +143,7 @@ int main(int argc, char** argv) {
     else if (alvo == "ini") sementes_ini(pasta);
     else if (alvo == "csv") sementes_csv(pasta);
     else if (alvo == "html") sementes_html(pasta);
+    else if (alvo == "webdriver") sementes_webdriver(pasta);
     else {
         std::fprintf(stderr, "alvo desconhecido: %s\n", alvo.c_str());
         return 2;

@@ -6,6 +6,8 @@
 // through a name or link that already exists.
 #include "core/erro_com_detalhes.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +34,20 @@ struct OpcoesGravacao {
     // The bytes reach the disk before the name does, so that a crash right after the rename never
     // leaves an empty file under the target's name.
     bool sincronizar = false;
+    // The new file gets the permissions of the file it replaces, when there is one (POSIX; on
+    // Windows the folder's ACLs apply).
+    bool permissoes_do_destino = false;
 };
+
+// True for the names ArquivoEmGravacao gives its temporary files: ".{name}.{8 hex digits}.tmp".
+bool e_nome_temporario_de_gravacao(std::string_view nome);
+
+// Removes from the folder (not from its subfolders) the temporary files of ArquivoEmGravacao that
+// were last written longer ago than `idade`: what a write cut off by a kill or a power cut left.
+// Other names, folders and links are never touched; a failure is passed over. Answers how many
+// files were removed.
+std::size_t remover_temporarios_antigos(const std::filesystem::path& pasta,
+                                        std::chrono::seconds idade = std::chrono::hours(24));
 
 class ArquivoEmGravacao {
 public:

@@ -3,11 +3,9 @@
 #include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
+#include "core/json_limitado.h"
 #include "core/tempo_local.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -38,9 +36,6 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
 }
 
 namespace {
-
-// Thrown by the parser's callback to stop at the first container past the limit.
-struct AninhadoDemais {};
 
 // True when a value nests arrays and objects deeper than limite (the value itself is level 1).
 // Walks with its own stack: a deep value cannot overflow the call stack.
@@ -87,25 +82,10 @@ std::string serializar(const ListaEmpresas& lista) {
 }
 
 nlohmann::ordered_json analisar_json(const std::string& texto) {
-    // The callback sees each array and object as it opens, with the number of containers around
-    // it: the text is refused there, before anything deeper is built.
-    const auto profundidade = [](int nivel, nlohmann::ordered_json::parse_event_t evento, nlohmann::ordered_json&) {
-        using E = nlohmann::ordered_json::parse_event_t;
-        if ((evento == E::object_start || evento == E::array_start) && nivel >= PROFUNDIDADE_MAXIMA_JSON) {
-            throw AninhadoDemais{};
-        }
-        return true;
-    };
     try {
-        return nlohmann::ordered_json::parse(texto, profundidade);
-    } catch (const AninhadoDemais&) {
-        throw ErroLoja(texto_aninhado_demais());
-    } catch (const nlohmann::ordered_json::parse_error& e) {
-        // what() quotes the input, which may hold a password: give the position only.
-        throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));
-    } catch (const nlohmann::ordered_json::exception&) {
-        // A number past what a double holds (1e400) fails the parse as out_of_range, quoting it.
-        throw ErroLoja("JSON inválido: número fora do alcance");
+        return analisar_json_limitado(texto, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
+    } catch (const ErroJsonLimitado& e) {
+        throw ErroLoja(e.what());
     }
 }
 
@@ -169,19 +149,25 @@ std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& p
            utf8_caminho(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
 }
 
+namespace {
+
+// One-step write, on the disk before it takes the name. Throws ErroLoja with the writer's text,
+// which names the file and says why.
+void gravar_no_disco(const fs::path& arquivo, const std::string& bytes, OpcoesGravacao opcoes) {
+    opcoes.sincronizar = true;
+    try {
+        escrever_arquivo_atomico(arquivo, bytes, opcoes);
+    } catch (const ErroGravacao& e) {
+        throw ErroLoja(e.what());
+    }
+}
+
+}  // namespace
+
 void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
-    QSaveFile f(QString::fromStdString(utf8_caminho(arquivo)));
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw ErroLoja("não foi possível abrir " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
-    }
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string erro = f.errorString().toStdString();
-        f.cancelWriting();
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + erro);
-    }
-    if (!f.commit()) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
-    }
+    OpcoesGravacao opcoes;
+    opcoes.permissoes_do_destino = true;
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void gravar_empresas(const fs::path& arquivo, const std::string& chave, const ListaEmpresas& lista,
@@ -206,12 +192,7 @@ void gravar_empresas(const fs::path& arquivo, const std::string& chave, const Li
 void gravar_copia(const fs::path& arquivo, const std::string& bytes, fs::file_time_type tempo) {
     OpcoesGravacao opcoes;
     opcoes.tempo = tempo;
-    opcoes.sincronizar = true;
-    try {
-        escrever_arquivo_atomico(arquivo, bytes, opcoes);
-    } catch (const ErroGravacao& e) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + e.what());
-    }
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter_tempo) {

@@ -84,6 +84,17 @@ std::string aparar(std::string_view texto) {
     return std::string(texto.substr(inicio, fim - inicio));
 }
 
+std::string encurtar(std::string_view texto, std::size_t maximo) {
+    if (texto.size() <= maximo) return std::string(texto);  // never more characters than bytes
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < maximo && i < texto.size(); ++n) {
+        char32_t cp = 0;
+        if (!decodificar_utf8(texto, i, cp)) ++i;
+    }
+    if (i >= texto.size()) return std::string(texto);
+    return std::string(texto.substr(0, i)) + "…";
+}
+
 std::string juntar_brancos(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size());

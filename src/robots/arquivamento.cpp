@@ -23,4 +23,12 @@ void mover_sem_substituir(const fs::path& origem, const fs::path& destino) {
     fs::remove(origem, ec);
 }
 
+bool arquivo_vazio(const fs::path& arquivo) {
+    std::error_code ec;
+    const auto tamanho = fs::file_size(arquivo, ec);
+    return !ec && tamanho == 0;
+}
+
+std::string texto_arquivo_vazio(const std::string& nome) { return "O arquivo " + nome + " veio vazio."; }
+
 }  // namespace arbenta::robots

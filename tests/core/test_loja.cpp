@@ -351,3 +351,38 @@ TEST(Loja, CopiaEmDiscoCheioNaoDeixaNada) {
     EXPECT_EQ(teste::nomes_na_pasta(pasta).size(), 1u);
 }
 #endif
+
+#ifdef __linux__
+// A save on a disk that fills up says so in Portuguese, and the store and its folder stay as they
+// were (no temporary file left); a store's permissions are kept by a save.
+TEST(Loja, GravacaoEmDiscoCheioDizQueODiscoEstaCheio) {
+    teste::PastaTemporaria disco;
+    const std::string chave = fernet::gerar_chave();
+    ListaEmpresas grande;
+    for (int i = 0; i < 2000; ++i) {
+        grande.push_back(nova_empresa("Empresa de teste número " + std::to_string(i), "12.345.678/0001-90", "123", "u", "s"));
+    }
+    const int r = teste::executar_em_disco_cheio(disco.caminho(), 64 * 1024, [&] {
+        const fs::path arquivo = disco / "empresas.enc";
+        loja::gravar_empresas(arquivo, chave, exemplo(), disco / "backups_auto");
+        fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
+        loja::gravar_empresas(arquivo, chave, exemplo(), disco / "backups_auto");
+        if ((fs::status(arquivo).permissions() & fs::perms::all) != (fs::perms::owner_read | fs::perms::owner_write)) {
+            return 5;
+        }
+        const std::string antes = teste::ler_arquivo(arquivo);
+        try {
+            loja::gravar_empresas(arquivo, chave, grande, disco / "backups_auto");
+            return 2;
+        } catch (const loja::ErroLoja& e) {
+            std::cerr << "motivo: " << e.what() << "\n";
+            if (std::string(e.what()).find("o disco está cheio") == std::string::npos) return 1;
+        }
+        if (teste::ler_arquivo(arquivo) != antes) return 3;
+        if (teste::nomes_na_pasta(disco.caminho()) != std::vector<std::string>{"empresas.enc"}) return 4;
+        return 0;
+    });
+    if (r == teste::SEM_DISCO_PROPRIO) GTEST_SKIP() << "sem permissão para montar um disco de teste";
+    EXPECT_EQ(r, 0);
+}
+#endif

@@ -13,6 +13,11 @@
 #include <cstdint>
 #include <map>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 using namespace arbenta;
 
@@ -83,15 +88,24 @@ std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>
     return r;
 }
 
-// Waits until the program has printed `linha` (at most about 10 seconds).
-std::string esperar_linha(QProcess& p, const std::string& linha) {
+// Waits until the program has printed one of the lines (at most about 10 seconds).
+std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
     std::string saida;
-    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
+    const auto achou = [&] {
+        for (const auto& l : linhas) {
+            if (saida.find(l) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !achou(); ++i) {
         p.waitForReadyRead(100);
         saida += p.readAllStandardOutput().toStdString();
     }
     return saida;
 }
+
+// Waits until the program has printed `linha` (at most about 10 seconds).
+std::string esperar_linha(QProcess& p, const std::string& linha) { return esperar_uma_das_linhas(p, {linha}); }
 
 void preparar(QProcess& p, const std::filesystem::path& pasta) {
     auto env = QProcessEnvironment::systemEnvironment();
@@ -138,3 +152,96 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     terceiro.kill();
     terceiro.waitForFinished(3000);
 }
+
+// What a power cut leaves in the lock's place (an empty, cut or garbled file) never keeps the
+// program from starting; a lock of another computer is named in the box and left as it is.
+TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    const std::string iniciou = "VERIFICANDO DADOS LEGADO";
+    const std::string em_uso = "já está em execução";
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+    };
+    for (const auto& c : std::vector<Caso>{{"vazia", ""},
+                                           {"lixo", std::string("\0\0\0\xff\xfe", 5)},
+                                           {"cortada", "1\narbenta\n"}}) {
+        teste::PastaTemporaria tmp;
+        teste::escrever_arquivo(tmp / "Config/arbenta.lock", c.conteudo);
+        QProcess p;
+        preparar(p, tmp.caminho());
+        p.start(QString::fromUtf8(bin), {});
+        const std::string saida = esperar_uma_das_linhas(p, {iniciou, em_uso});
+        EXPECT_NE(saida.find(iniciou), std::string::npos) << c.nome << ": " << saida;
+        EXPECT_EQ(saida.find(em_uso), std::string::npos) << c.nome;
+        p.kill();
+        p.waitForFinished(3000);
+    }
+
+    teste::PastaTemporaria tmp;
+    const std::string de_outro = "4242\narbenta\noutro-pc\n";
+    teste::escrever_arquivo(tmp / "Config/arbenta.lock", de_outro);
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_uma_das_linhas(p, {iniciou, em_uso});
+    EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
+    EXPECT_NE(saida.find("em uso por outro computador: outro-pc"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(iniciou), std::string::npos) << "sem a resposta do usuário o programa não inicia";
+    p.kill();  // the box waits for the answer
+    p.waitForFinished(3000);
+    EXPECT_EQ(teste::ler_arquivo(tmp / "Config/arbenta.lock"), de_outro);
+}
+
+// At start the program's own temporary files older than a day go from the folders it writes; a
+// recent one (a write perhaps under way) stays.
+TEST(Programa, TemporariosAntigosSaoRemovidosAoIniciar) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    teste::PastaTemporaria tmp;
+    const auto antigo = tmp / "Config/.empresas.enc.0A1B2C3D.tmp";
+    const auto recente = tmp / "Config/.empresas.enc.99999999.tmp";
+    teste::escrever_arquivo(antigo, "parte");
+    teste::escrever_arquivo(recente, "parte");
+    std::filesystem::last_write_time(antigo, std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_linha(p, "VERIFICANDO DADOS LEGADO");
+    EXPECT_NE(saida.find("ℹ Arquivos temporários antigos removidos: 1"), std::string::npos) << saida;
+    EXPECT_FALSE(std::filesystem::exists(antigo));
+    EXPECT_TRUE(std::filesystem::exists(recente));
+    p.kill();
+    p.waitForFinished(3000);
+}
+
+#ifndef _WIN32
+// Under a file-size limit a write fails and is reported; the signal of the limit does not end
+// the program (here no byte may be written: the lock cannot be made, and the box says so).
+TEST(Programa, LimiteDeTamanhoDeArquivoNaoEncerraOPrograma) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    teste::PastaTemporaria tmp;
+    QProcess p;
+    preparar(p, tmp.caminho());
+    p.setChildProcessModifier([] {
+        rlimit limite{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    p.start(QString::fromUtf8(bin), {});
+    std::string saida;
+    for (int i = 0; i < 100 && saida.find("Não foi possível preparar") == std::string::npos &&
+                    p.state() != QProcess::NotRunning;
+         ++i) {
+        p.waitForReadyRead(100);
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    const bool derrubado = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::CrashExit;
+    EXPECT_FALSE(derrubado) << "o programa foi encerrado pelo sinal " << p.exitCode();
+    EXPECT_NE(saida.find("Não foi possível preparar as pastas do sistema"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("arbenta.lock"), std::string::npos) << saida;
+    p.kill();
+    p.waitForFinished(3000);
+}
+#endif

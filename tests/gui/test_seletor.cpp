@@ -69,6 +69,10 @@ TEST(CaixaLog, PrefixosDasTresFormas) {
     for (const auto& c : casos) {
         EXPECT_EQ(gui::montar_linha_log(c.prefixo, c.mensagem, "08:05:09"), c.esperado) << c.mensagem;
     }
+    // A huge message (a page's text, a driver's answer) becomes one readable line.
+    const std::string enorme(50u * 1024u * 1024u, 'x');
+    EXPECT_EQ(gui::montar_linha_log(PrefixoLog::Seta, enorme, "08:05:09"),
+              "> " + std::string(gui::COMPRIMENTO_MAXIMO_LOG, 'x') + "…\n");
 }
 
 TEST(CaixaLog, HoraLocalNaCaixaEFimDoTextoMesmoComCursorNoInicio) {

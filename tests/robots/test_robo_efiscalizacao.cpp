@@ -353,6 +353,31 @@ TEST_F(RoboEfiscalizacaoReal, DaeListWithoutAYearStopsOnItsPage) {
     EXPECT_TRUE(robo.driver());
 }
 
+// A list of no bytes is filed as it came but is no success: a warning line and box instead of
+// "Sucesso", and the list page stays open for the user to export again.
+TEST_F(RoboEfiscalizacaoReal, EmptyDaeListIsAWarningAndThePageStays) {
+    auto p = portal_->config();
+    p.bytes_pdf.clear();
+    portal_->configurar(p);
+    AbaFalsa aba;
+    RoboEfiscalizacao& robo = novo_robo(aba);
+    ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, valores("📊 Relação de DAEs", "2022")));
+    const auto arquivados = teste::nomes_na_pasta(config::DAE_DIR() / "2022");
+    ASSERT_EQ(arquivados.size(), 1u) << ::testing::PrintToString(aba.ui.linhas());
+    const fs::path arquivo = config::DAE_DIR() / "2022" / arquivados[0];
+    EXPECT_EQ(fs::file_size(arquivo), 0u);
+    EXPECT_EQ(aba.ui.linhas().back(), "⚠️ O arquivo " + arquivados[0] + " veio vazio.")
+        << ::testing::PrintToString(aba.ui.linhas());
+    ASSERT_EQ(aba.ui.caixas().size(), 1u);
+    EXPECT_EQ(aba.ui.caixas()[0].tipo, TipoCaixa::Aviso);
+    EXPECT_EQ(aba.ui.caixas()[0].titulo, "Aviso");
+    EXPECT_EQ(aba.ui.caixas()[0].texto,
+              "O arquivo " + arquivados[0] + " veio vazio.\nSalvo em:\n" + utf8_caminho(fs::absolute(arquivo)));
+    EXPECT_FALSE(aba.carregamento_aberto());
+    EXPECT_TRUE(robo.driver()) << "a página da lista fica aberta para o usuário";
+    EXPECT_EQ(caminho_atual(robo), teste::CAMINHO_EFISC_DAE);
+}
+
 // No PDF arrives: the time-out line, the list page left open for the user, no box.
 TEST_F(RoboEfiscalizacaoReal, DaeListWithoutADownloadTimesOutAndLeavesThePage) {
     auto p = portal_->config();

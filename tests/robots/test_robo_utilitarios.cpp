@@ -108,17 +108,18 @@ protected:
         teste::esperar_ate([&] { return portal_.campo(papel, nome) == esperado; }, 5s);
         return portal_.campo(papel, nome);
     }
+    // The submissions once the first has come in: a form's click ends the robot's step before the
+    // browser has sent it.
+    std::vector<EnvioRecebido> envios_quando_chegarem(const std::string& caminho) const {
+        teste::esperar_ate([&] { return !envios_em(caminho).empty(); }, 10s);
+        return envios_em(caminho);
+    }
     std::vector<EnvioRecebido> envios_em(const std::string& caminho) const {
         std::vector<EnvioRecebido> r;
         for (const auto& e : portal_.envios()) {
             if (e.caminho == caminho) r.push_back(e);
         }
         return r;
-    }
-    // The form a click sent: its request may reach the portal after the worker has returned.
-    std::vector<EnvioRecebido> envio_esperado(const std::string& caminho) const {
-        teste::esperar_ate([&] { return !envios_em(caminho).empty(); }, std::chrono::seconds(10));
-        return envios_em(caminho);
     }
     std::vector<std::string> certidoes() const {
         std::vector<std::string> r;
@@ -226,7 +227,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o quadro 'topo', a IE antes do CNPJ, Exibir clicado", para("Consulta Credenciamento"),
          cfg(FramesCredenciamento::Topo, true),
          [&](const auto& linhas) {
-             const auto e = envio_esperado(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222") << "a pontuação fica";
              EXPECT_EQ(e[0].campos.at("CGC"), "antigo") << "com IE o CNPJ não é tocado";
@@ -235,7 +236,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
         {"credenciamento: o primeiro quadro, só CNPJ, Enter sem Exibir", para("Consulta Credenciamento", so_cnpj),
          cfg(FramesCredenciamento::Primeiro, false),
          [&](const auto& linhas) {
-             const auto e = envio_esperado(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("CGC"), "12.345.678/0001-90");
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "antigo");
@@ -243,7 +244,7 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"credenciamento: página sem quadros", para("Consulta Credenciamento"), cfg(FramesCredenciamento::Nenhum, true),
          [&](const auto& linhas) {
-             const auto e = envio_esperado(CRED);
+             const auto e = envios_quando_chegarem(CRED);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos.at("num_inscricao"), "29.111.222");
          }},
@@ -255,13 +256,13 @@ TEST_F(RoboUtilitariosReal, FormStepsFillThePagesAsTheServiceAsks) {
          }},
         {"cadastro DIE: a IE e o botão B2", para("Cadastro DIE"), {},
          [&](const auto& linhas) {
-             const auto e = envio_esperado(DIE);
+             const auto e = envios_quando_chegarem(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos, (std::map<std::string, std::string>{{"IE", "29.111.222"}, {"B2", "Consultar IE"}}));
          }},
         {"cadastro DIE: só CNPJ, o botão B1", para("Cadastro DIE", so_cnpj), {},
          [&](const auto& linhas) {
-             const auto e = envio_esperado(DIE);
+             const auto e = envios_quando_chegarem(DIE);
              ASSERT_EQ(e.size(), 1u) << ::testing::PrintToString(linhas);
              EXPECT_EQ(e[0].campos,
                        (std::map<std::string, std::string>{{"CGC", "12.345.678/0001-90"}, {"B1", "Consultar CNPJ"}}));
@@ -444,6 +445,25 @@ TEST_F(RoboUtilitariosReal, CertificateWithoutIeOrWithoutPdf) {
     EXPECT_TRUE(e->ui.caixas().empty());
     EXPECT_TRUE(certidoes().empty());
     EXPECT_TRUE(navegador_fecha(*e));
+}
+
+// A certificate of no bytes is filed as it came but is no success: a warning in the log and in
+// the box, which names the filed file.
+TEST_F(RoboUtilitariosReal, EmptyCertificateIsAWarningNotASuccess) {
+    ConfigServicos c;
+    c.certidao_vazia = true;
+    const auto linhas = executar(para("Certidão Estadual"), c);
+    const auto filed = certidoes();
+    ASSERT_EQ(filed.size(), 1u) << ::testing::PrintToString(linhas);
+    const fs::path arquivo = config::CERTIDAO_DIR() / filed[0];
+    EXPECT_EQ(fs::file_size(arquivo), 0u);
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Iniciando Certidão Estadual...", "Certidão solicitada. Aguardando download...",
+                                                "⚠️ O arquivo " + filed[0] + " veio vazio."}));
+    ASSERT_EQ(ultima_->ui.caixas().size(), 1u);
+    EXPECT_EQ(ultima_->ui.caixas()[0].tipo, TipoCaixa::Aviso);
+    EXPECT_EQ(ultima_->ui.caixas()[0].titulo, "Aviso");
+    EXPECT_EQ(ultima_->ui.caixas()[0].texto, "O arquivo " + filed[0] + " veio vazio.\nSalvo em:\n" + utf8_caminho(arquivo));
+    EXPECT_TRUE(navegador_fecha(*ultima_));
 }
 
 // While one certificate is being captured a second request is refused with a box and opens no

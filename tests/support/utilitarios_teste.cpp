@@ -19,7 +19,9 @@
 #include <stdexcept>
 
 #ifdef __linux__
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #endif
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -97,6 +99,19 @@ int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function
     };
     return executar_em_filho(preparar, f, nullptr);
 }
+
+#ifdef __linux__
+int executar_em_disco_cheio(const std::filesystem::path& pasta, std::size_t bytes, const std::function<int()>& f) {
+    const auto preparar = [&] {
+        const std::string opcoes = "size=" + std::to_string(bytes);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", pasta.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
+            _exit(SEM_DISCO_PROPRIO);
+        }
+    };
+    return executar_em_filho(preparar, f, nullptr);
+}
+#endif
 
 MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual) {
     const auto preparar = [limite_virtual] {

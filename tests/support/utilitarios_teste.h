@@ -52,6 +52,18 @@ bool sob_sanitizador();
 // disk does: writes past it fail with EFBIG). Answers f's result, or -1 when the child died.
 int executar_com_limite_de_arquivo(std::size_t limite_bytes, const std::function<int()>& f);
 
+#ifdef __linux__
+// The answer of executar_em_disco_cheio when no private disk can be made here (it needs the
+// right to mount, as root has): the test is then skipped.
+inline constexpr int SEM_DISCO_PROPRIO = 77;
+// Runs f in a forked child in which `pasta` (an empty folder) is a disk of its own of
+// `bytes` bytes (a tmpfs in a mount namespace of the child's, gone with it): writes past its
+// room fail with ENOSPC, as on a full disk. Answers f's result, -1 when the child died, or
+// SEM_DISCO_PROPRIO.
+int executar_em_disco_cheio(const std::filesystem::path& pasta, std::size_t bytes,
+                            const std::function<int()>& f);
+#endif
+
 // Runs f in a forked child and answers its peak resident memory in bytes (-1 when the child did
 // not end with code 0). With limite_virtual > 0 the child's address space is capped there, so a
 // fault that allocates without bound ends the child instead of the machine; not capped under a

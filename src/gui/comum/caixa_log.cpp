@@ -1,6 +1,7 @@
 #include "gui/comum/caixa_log.h"
 
 #include "core/tempo_local.h"
+#include "core/texto.h"
 
 #include <QColor>
 #include <QEvent>
@@ -16,7 +17,8 @@
 
 namespace arbenta::gui {
 
-std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, const std::string& hora) {
+std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem_inteira, const std::string& hora) {
+    const std::string mensagem = encurtar(mensagem_inteira, COMPRIMENTO_MAXIMO_LOG);
     switch (prefixo) {
         case PrefixoLog::Seta: return "> " + mensagem + "\n";
         case PrefixoLog::Hora: return "[" + hora + "] " + mensagem + "\n";

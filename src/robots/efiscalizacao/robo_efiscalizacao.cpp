@@ -276,6 +276,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
                                                 const std::string& cnpj_destino) {
     const fs::path pasta_download = fs::absolute(config::DAE_DIR());
     ResultadoCaptura captura;
+    bool veio_vazio = false;
     try {
         aba_.atualizar_carregamento("Preenchendo o CNPJ e o Ano...");
         log("Preenchendo o CNPJ/Ano...");
@@ -312,17 +313,25 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
         if (captura.arquivo) {
             const fs::path pasta = pasta_ano_dae(pasta_download, ano);
             fs::create_directories(pasta);
-            const fs::path final_ =
-                pasta / caminho_utf8(nome_arquivo_dae(somente_digitos(cnpj_destino), ano,
-                                                      formatar_hora_local("%Y%m%d_%H%M%S")));
+            const std::string nome =
+                nome_arquivo_dae(somente_digitos(cnpj_destino), ano, formatar_hora_local("%Y%m%d_%H%M%S"));
+            const fs::path final_ = pasta / caminho_utf8(nome);
+            const bool vazio = arquivo_vazio(*captura.arquivo);
             mover_sem_substituir(*captura.arquivo, final_);
-            log("✅ Download concluído e organizado com sucesso!");
-            pausa(milliseconds(500));
-            aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
-                                           "Relatório salvo com sucesso em:\n" + caminho_exibido(final_));
-            // The list is filed: this browser has done its job (a stop may have closed it already).
-            driver_.fechar();
-            return;
+            if (!vazio) {
+                log("✅ Download concluído e organizado com sucesso!");
+                pausa(milliseconds(500));
+                aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
+                                               "Relatório salvo com sucesso em:\n" + caminho_exibido(final_));
+                // The list is filed: this browser has done its job (a stop may have closed it already).
+                driver_.fechar();
+                return;
+            }
+            // Filed as it came, but not a list: the page stays for the user to export again.
+            log("⚠️ " + texto_arquivo_vazio(nome));
+            aba_.interacao().mostrar_caixa(TipoCaixa::Aviso, "Aviso",
+                                           texto_arquivo_vazio(nome) + "\nSalvo em:\n" + caminho_exibido(final_));
+            veio_vazio = true;
         }
     } catch (const std::exception& e) {
         aba_.fechar_carregamento();
@@ -330,8 +339,9 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
         maximizar(s);
         return;
     }
-    // No PDF within the limit: the list page stays for the user, who can export it by hand.
-    log("⚠️ Tempo esgotado para o download.");
+    // No PDF within the limit, or an empty one: the list page stays for the user, who can export
+    // it by hand.
+    if (!veio_vazio) log("⚠️ Tempo esgotado para o download.");
     maximizar(s);
 }
 

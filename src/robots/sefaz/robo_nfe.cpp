@@ -213,8 +213,7 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         const std::string nome = montar_nome_planilha_nfe(somente_digitos(campo(v.empresa, "cnpj")), p.periodo, hora,
                                                           extensao_segura(nome_arquivo_utf8(*r.arquivo)));
         const fs::path alvo = destino / caminho_utf8(nome);
-        std::error_code ec;
-        const bool vazio = fs::file_size(*r.arquivo, ec) == 0 && !ec;
+        const bool vazio = arquivo_vazio(*r.arquivo);
         mover_sem_substituir(*r.arquivo, alvo);
         ui_.log("Salvo em: " + utf8_caminho(alvo));
         // The kind as the folder was named, so that the text names the folder used.
@@ -222,7 +221,7 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         const std::string onde = std::string("Salvo em Downloads\\") + tipo + "\\" + p.ano + "\\" + p.mes;
         if (vazio) {
             // An empty spreadsheet is filed but not reported as a success.
-            ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", "O arquivo " + nome + " veio vazio.\n" + onde);
+            ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", texto_arquivo_vazio(nome) + "\n" + onde);
         } else {
             ui_.mostrar_caixa(TipoCaixa::Info, "Sucesso", onde);
         }

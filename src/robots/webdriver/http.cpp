@@ -5,7 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <mutex>
 
@@ -30,7 +32,7 @@ CURL* handle_da_thread() {
     if (!handle.h) {
         iniciar_curl_global();
         handle.h = curl_easy_init();
-        if (!handle.h) throw ErroHttp("libcurl não iniciou", false);
+        if (!handle.h) throw ErroHttp("libcurl não iniciou");
     }
     curl_easy_reset(handle.h);
     return handle.h;
@@ -41,11 +43,16 @@ struct Destino {
     std::ofstream* arquivo = nullptr;
     size_t recebido = 0;
     size_t maximo = 0;
+    // Silence inside an answer: the time of its last byte (headers included), once it began.
+    std::optional<std::chrono::milliseconds> pausa_maxima;
+    std::optional<std::chrono::steady_clock::time_point> ultimo_byte;
+    bool parada = false;
 };
 
 size_t receber(char* dados, size_t tam, size_t n, void* usuario) {
     auto* d = static_cast<Destino*>(usuario);
     const size_t total = tam * n;
+    d->ultimo_byte = std::chrono::steady_clock::now();
     d->recebido += total;
     if (d->recebido > d->maximo) return 0;  // aborts the transfer
     if (d->texto) d->texto->append(dados, total);
@@ -53,11 +60,26 @@ size_t receber(char* dados, size_t tam, size_t n, void* usuario) {
     return total;
 }
 
+size_t receber_cabecalho(char*, size_t tam, size_t n, void* usuario) {
+    static_cast<Destino*>(usuario)->ultimo_byte = std::chrono::steady_clock::now();
+    return tam * n;
+}
+
+// Called by libcurl during the transfer (about once a second while nothing comes): ends an
+// answer that began and then stopped.
+int acompanhar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* d = static_cast<Destino*>(usuario);
+    if (!d->pausa_maxima || !d->ultimo_byte) return 0;
+    if (std::chrono::steady_clock::now() - *d->ultimo_byte <= *d->pausa_maxima) return 0;
+    d->parada = true;
+    return 1;  // aborts the transfer
+}
+
 // Scheme and host of an address; rejects anything but http to loopback and https.
 void validar_endereco(const PedidoHttp& p) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
     if (!u || curl_url_set(u.get(), CURLUPART_URL, p.url.c_str(), 0) != CURLUE_OK) {
-        throw ErroHttp("endereço inválido", false);
+        throw ErroHttp("endereço inválido");
     }
     char* esquema = nullptr;
     char* host = nullptr;
@@ -69,7 +91,7 @@ void validar_endereco(const PedidoHttp& p) {
     curl_free(host);
     if (e == "https" && p.permitir_https_externo) return;
     if (host_loopback(h) && (e == "http" || e == "https")) return;
-    throw ErroHttp("endereço não permitido: " + e + "://" + h, false);
+    throw ErroHttp("endereço não permitido: " + e + "://" + h);
 }
 
 long executar(const PedidoHttp& p, Destino& destino) {
@@ -88,6 +110,13 @@ long executar(const PedidoHttp& p, Destino& destino) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(p.tempo_limite.count(), 10000)));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receber);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &destino);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, receber_cabecalho);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &destino);
+    if (destino.pausa_maxima) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, acompanhar);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &destino);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     struct curl_slist* cabecalhos = nullptr;
     const bool com_corpo = p.metodo == "POST" || !p.corpo.empty();
@@ -107,9 +136,17 @@ long executar(const PedidoHttp& p, Destino& destino) {
     const CURLcode rc = curl_easy_perform(h);
     curl_slist_free_all(cabecalhos);
     if (rc != CURLE_OK) {
-        std::string msg = motivo_falha_rede(rc) + " (" + curl_easy_strerror(rc) + ")";
-        if (destino.recebido > destino.maximo) msg = "resposta maior que o permitido";
-        throw ErroHttp(msg, rc == CURLE_OPERATION_TIMEDOUT);
+        if (destino.recebido > destino.maximo) {
+            throw ErroHttp("resposta maior que " + std::to_string(destino.maximo / (1024 * 1024)) + " MB",
+                           ErroHttp::Tipo::GrandeDemais);
+        }
+        if (destino.parada) {
+            throw ErroHttp("a resposta parou no meio por mais de " +
+                               std::to_string((destino.pausa_maxima->count() + 999) / 1000) + " s",
+                           ErroHttp::Tipo::Parada);
+        }
+        throw ErroHttp(motivo_falha_rede(rc) + " (" + curl_easy_strerror(rc) + ")",
+                       rc == CURLE_OPERATION_TIMEDOUT ? ErroHttp::Tipo::TempoEsgotado : ErroHttp::Tipo::Transporte);
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -123,16 +160,18 @@ RespostaHttp enviar_http(const PedidoHttp& pedido) {
     Destino d;
     d.texto = &r.corpo;
     d.maximo = pedido.tamanho_maximo;
+    d.pausa_maxima = pedido.pausa_maxima;
     r.status = executar(pedido, d);
     return r;
 }
 
 long baixar_http(const PedidoHttp& pedido, const std::filesystem::path& destino) {
     std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-    if (!f) throw ErroHttp("não foi possível criar o arquivo de download", false);
+    if (!f) throw ErroHttp("não foi possível criar o arquivo de download");
     Destino d;
     d.arquivo = &f;
     d.maximo = pedido.tamanho_maximo;
+    d.pausa_maxima = pedido.pausa_maxima;
     long status = 0;
     try {
         status = executar(pedido, d);

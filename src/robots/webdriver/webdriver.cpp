@@ -2,6 +2,7 @@
 
 #include "robots/webdriver/falhas_navegador.h"
 #include "robots/webdriver/http.h"
+#include "robots/webdriver/resposta_webdriver.h"
 
 #include <thread>
 
@@ -34,7 +35,8 @@ const char* estrategia(Localizador como) {
     return "css selector";
 }
 
-std::string texto_de(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+// The text of a value, moved out of it (a page source may be large).
+std::string texto_de(json v) { return v.is_string() ? std::move(v.get_ref<std::string&>()) : std::string(); }
 
 Elemento elemento_de(const json& v) {
     const std::string id = v.is_object() && v.contains(CHAVE_ELEMENTO) ? texto_de(v[CHAVE_ELEMENTO]) : std::string();
@@ -57,30 +59,19 @@ json SessaoWebDriver::comando(const std::string& metodo, const std::string& cami
     p.url = url_base_ + caminho;
     if (metodo == "POST") p.corpo = corpo.is_null() ? "{}" : corpo.dump();
     p.tempo_limite = tempo.value_or(tempo_chamada_);
+    p.tamanho_maximo = TAMANHO_MAXIMO_RESPOSTA;
+    p.pausa_maxima = pausa_maxima_resposta;
     RespostaHttp r;
     try {
         r = enviar_http(p);
     } catch (const ErroHttp& e) {
+        if (e.tipo() == ErroHttp::Tipo::GrandeDemais) {
+            throw ErroWebDriver("resposta", std::string("resposta do navegador grande demais (") + e.what() + ")");
+        }
         throw ErroWebDriver(e.tempo_esgotado() ? "tempo da chamada" : "conexão",
                             std::string("o navegador não respondeu: ") + e.what());
     }
-    json resposta;
-    try {
-        resposta = json::parse(r.corpo);
-    } catch (const std::exception&) {
-        throw ErroWebDriver("resposta", "resposta inválida do driver (HTTP " + std::to_string(r.status) + ")");
-    }
-    json valor = resposta.contains("value") ? resposta["value"] : json();
-    if (r.status != 200) {
-        std::string codigo = "desconhecido";
-        std::string mensagem = "erro do driver";
-        if (valor.is_object()) {
-            codigo = texto_de(valor.value("error", json()));
-            mensagem = texto_de(valor.value("message", json()));
-        }
-        throw ErroWebDriver(codigo, descrever_erro_driver(codigo, mensagem));
-    }
-    return valor;
+    return interpretar_resposta(r.status, r.corpo);
 }
 
 std::string SessaoWebDriver::caminho_elemento(const Elemento& e, const std::string& resto) const {

@@ -128,6 +128,9 @@ public:
                                const std::atomic<bool>* rodando = nullptr);
 
     milliseconds intervalo_espera{250};
+    // A driver that stops in the middle of an answer fails the call after this pause (the
+    // step's own limit: the run's explicit wait), however long the call itself may take.
+    milliseconds pausa_maxima_resposta{30000};
 
 private:
     json comando(const std::string& metodo, const std::string& caminho, const json& corpo = nullptr,
