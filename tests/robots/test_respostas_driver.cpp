@@ -148,8 +148,10 @@ TEST(RespostasDriver, AHugeErrorMessageIsCutToAReadableLine) {
         const std::string texto = e.what();
         EXPECT_EQ(e.codigo(), "no such element");
         EXPECT_LE(texto.size(), 400u);
-        EXPECT_EQ(texto.rfind("no such element: mmm", 0), 0u) << texto.substr(0, 80);
-        EXPECT_EQ(texto.substr(texto.size() - 3), "…");
+        // The reason in Portuguese, then the driver's own words, cut.
+        EXPECT_EQ(texto.rfind("o elemento não foi encontrado na página (no such element: mmm", 0), 0u)
+            << texto.substr(0, 80);
+        EXPECT_EQ(texto.substr(texto.size() - 4), "…)");
     }
 }
 
