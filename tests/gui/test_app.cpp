@@ -2,7 +2,13 @@
 #include "core/caminhos.h"
 #include "gui/comum/bandeja.h"
 
+#include <QImageReader>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include <functional>
 
@@ -103,6 +109,84 @@ TEST(ArbentaApp, ImagemDesenhadaDaBandeja) {
         for (int x = 20; x < 44; ++x)
             if (img.pixelColor(x, y).lightness() > 200) ++brancos;
     EXPECT_GT(brancos, 5) << "o texto QV em branco";
+}
+
+namespace {
+
+std::filesystem::path logo_do_projeto() {
+    const char* fonte = std::getenv("ARBENTA_SOURCE_DIR");
+    return fonte ? std::filesystem::path(fonte) / "resources" / "logo.ico" : std::filesystem::path();
+}
+
+}  // namespace
+
+// The icon we ship: 16, 32, 48 and 256 pixels, each the dark ground, the blue disc and white
+// letters in the middle.
+TEST(LogoDoPrograma, QuatroTamanhosDoDesenho) {
+    const auto logo = logo_do_projeto();
+    ASSERT_TRUE(std::filesystem::exists(logo)) << logo;
+    QImageReader leitor(QString::fromStdString(utf8_caminho(logo)));
+    ASSERT_EQ(leitor.imageCount(), 4);
+    std::vector<int> lados;
+    for (int i = 0; i < leitor.imageCount(); ++i) {
+        ASSERT_TRUE(leitor.jumpToImage(i));
+        const QImage img = leitor.read();
+        ASSERT_FALSE(img.isNull()) << i;
+        ASSERT_EQ(img.width(), img.height());
+        const int s = img.width();
+        lados.push_back(s);
+        EXPECT_EQ(img.pixelColor(0, 0).name(), QStringLiteral("#2c3e50")) << s;
+        EXPECT_EQ(img.pixelColor(s - 1, s - 1).name(), QStringLiteral("#2c3e50")) << s;
+        int azuis = 0, brancos = 0;
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.name() == QStringLiteral("#3498db")) ++azuis;
+                if (c.lightness() > 200 && y >= s / 4 && y < 3 * s / 4 && x >= s / 8 && x < 7 * s / 8) ++brancos;
+            }
+        EXPECT_GT(azuis, s * s / 5) << "o disco, " << s << " px";
+        EXPECT_GT(brancos, s * s / 50) << "QV em branco no meio, " << s << " px";
+    }
+    std::sort(lados.begin(), lados.end());
+    EXPECT_EQ(lados, (std::vector<int>{16, 32, 48, 256}));
+}
+
+// The build puts the icon beside the program, where the program looks for it.
+TEST(LogoDoPrograma, AoLadoDoExecutavel) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
+    const auto ao_lado = std::filesystem::path(bin).parent_path() / "logo.ico";
+    ASSERT_TRUE(std::filesystem::exists(ao_lado)) << ao_lado;
+    EXPECT_EQ(teste::ler_arquivo(ao_lado), teste::ler_arquivo(logo_do_projeto()));
+}
+
+// With logo.ico among its data files, the window and the tray both show it: the window every size
+// the file holds, the tray its largest image brought to 64x64 (not the drawn fallback).
+TEST(ArbentaApp, IconeDaJanelaEDaBandejaVemDoLogo) {
+    AmbienteApp amb;
+    const auto pasta = amb.pasta.caminho() / "programa";
+    std::filesystem::create_directories(pasta);
+    std::filesystem::copy_file(logo_do_projeto(), pasta / "logo.ico");
+    amb.pasta_dados = QString::fromStdString(utf8_caminho(pasta));
+    auto& app = amb.iniciar();
+
+    const QList<QSize> tamanhos = app.windowIcon().availableSizes();
+    for (int lado : {16, 32, 48, 256}) EXPECT_TRUE(tamanhos.contains(QSize(lado, lado))) << lado;
+
+    const QImage& img = amb.imagem_bandeja;
+    ASSERT_EQ(img.size(), QSize(64, 64));
+    EXPECT_NE(img.convertToFormat(QImage::Format_RGB32), gui::desenhar_imagem_bandeja().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(img.pixelColor(1, 1).name(), QStringLiteral("#2c3e50"));
+    // Brought down from the 256-pixel image, not blown up from the first (16-pixel) one.
+    QImageReader leitor(QString::fromStdString(utf8_caminho(pasta / "logo.ico")));
+    QImage maior;
+    for (int i = 0; i < leitor.imageCount(); ++i) {
+        ASSERT_TRUE(leitor.jumpToImage(i));
+        const QImage cada = leitor.read();
+        if (cada.width() == 256) maior = cada;
+    }
+    ASSERT_FALSE(maior.isNull());
+    EXPECT_EQ(img, maior.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 TEST(ArbentaApp, CarregaESalvaALoja) {
