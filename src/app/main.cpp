@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (trava == InstanciaUnica::Resultado::Falhou) {
-            throw std::runtime_error("não foi possível criar " + utf8_caminho(config::FILE_TRAVA()));
+            throw std::runtime_error("não foi possível criar " + caminho_exibido(config::FILE_TRAVA()));
         }
         Configuracoes c = carregar_configuracoes(config::FILE_CONFIGURACOES());
         for (const auto& aviso : c.avisos) std::cout << "ℹ " << aviso << std::endl;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"),
                               QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
-                                  .arg(QString::fromStdString(utf8_caminho(config::BASE_DIR())),
+                                  .arg(QString::fromStdString(caminho_exibido(config::BASE_DIR())),
                                        QString::fromStdString(e.what())));
         return 1;
     }

@@ -257,7 +257,7 @@ TEST(ArbentaApp, LojaIlegivelAvisaUmaVez) {
         EXPECT_EQ(amb.dialogos.vistas.size(), 1u);
         EXPECT_EQ(avisos[0].titulo, QStringLiteral("Aviso"));
         EXPECT_NE(avisos[0].texto.indexOf(QString::fromUtf8(c.motivo)), -1) << avisos[0].texto.toStdString();
-        EXPECT_NE(avisos[0].texto.indexOf(QString::fromStdString(utf8_caminho(config::BACKUP_DIR()))), -1);
+        EXPECT_NE(avisos[0].texto.indexOf(QString::fromStdString(caminho_exibido(config::BACKUP_DIR()))), -1);
         EXPECT_NE(avisos[0].texto.indexOf(QStringLiteral("empresas_ilegivel_")), -1);
     }
 }

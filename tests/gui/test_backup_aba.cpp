@@ -131,7 +131,7 @@ TEST(BackupAba, CopiaManualNoMesmoSegundoSubstituiEDataEAgora) {
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[1].titulo, QStringLiteral("Sucesso"));
     EXPECT_EQ(info[1].texto, QStringLiteral("Backup criado com sucesso!\n\nArquivo: %1\nPasta: %2")
-                                 .arg(QString::fromStdString(nome), QString::fromStdString(utf8_caminho(a.pasta()))));
+                                 .arg(QString::fromStdString(nome), QString::fromStdString(caminho_exibido(a.pasta()))));
     EXPECT_EQ(contar(a.log(), QStringLiteral("✅ Backup manual criado: ") + QString::fromStdString(nome)), 2);
     EXPECT_TRUE(a.m->lbl_ultimo_backup->text().endsWith(QStringLiteral("(%1)").arg(QString::fromStdString(nome))));
 }

@@ -330,15 +330,15 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     teste::escrever_arquivo(txt, "t");
     teste::escrever_arquivo(pdf, "p");
     a.caixa_log->limpar_log();
-    a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
-    a.log_msg_link("📄 PDF salvo: " + utf8_caminho(pdf), pdf);
+    a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
+    a.log_msg_link("📄 PDF salvo: " + caminho_exibido(pdf), pdf);
     a.log_msg_link("📄 TXT salvo: sumido", amb.pasta.caminho() / "nao-existe.txt");
     a.log_msg_link("sem caminho", {});
     EXPECT_EQ(linhas_log(*a.caixa_log),
-              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("> 📄 PDF salvo: ") + q(utf8_caminho(pdf)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(pdf)),
+              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("> 📄 PDF salvo: ") + q(caminho_exibido(pdf)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(pdf)),
                            QStringLiteral("> 📄 TXT salvo: sumido"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido"),
                            QStringLiteral("> sem caminho"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido")}));
     EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), 2);
@@ -369,7 +369,7 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("aviso"));
     EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Aviso"));
-    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(utf8_caminho(txt)));
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(caminho_exibido(txt)));
     EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
 
     // A file manager that cannot be opened: "Erro".
@@ -453,7 +453,7 @@ TEST_F(ConsultaAba, CapturaDasAbasComLote) {
         a.exibir_resultado(c.mdfe() ? "=== MDF-e(s) ENCONTRADO(S) ===\nCHAVE: 35240712345678000190550010000000071000000019\n"
                                       "==================================================\n\n📌 EVENTO....: MDF-e Autorizado com CT-e"
                                     : "=== CT-e AUTORIZADO ENCONTRADO ===\n\n🏷️ CT-e: 000012345\n📄 Protocolo: 135240000012345");
-        a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+        a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
         teste::processar_eventos(50);
         const QImage imagem = app->grab().toImage();
         EXPECT_EQ(imagem.size(), app->size());

@@ -346,7 +346,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
         EXPECT_EQ(l[1], QStringLiteral("> 📄 TXT salvo: ") + q(html));
         if (c.mdfe()) {
             ASSERT_GE(l.size(), 3);
-            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
         }
         EXPECT_EQ(a.lote().chaves_lote()[0].mensagem, html);
         ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     if (it.fragment().charFormat().isAnchor()) {
                         ++ancoras;
-                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
                     }
                     EXPECT_NE(it.fragment().charFormat().fontWeight(), QFont::Bold);
                 }

@@ -56,11 +56,7 @@ void digitar_destino(QComboBox* combo, const QString& texto) {
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
 }
 
-QString caminho_dae() {
-    fs::path p = fs::absolute(config::DAE_DIR());
-    p.make_preferred();
-    return QString::fromStdString(utf8_caminho(p));
-}
+QString caminho_dae() { return QString::fromStdString(caminho_exibido(fs::absolute(config::DAE_DIR()))); }
 
 class Efiscalizacao : public ::testing::Test {
 protected:

@@ -91,7 +91,7 @@ TEST_F(UtilitariosExecucao, CertidaoPeloBotaoComOsValoresDoClique) {
     const auto nomes = teste::nomes_na_pasta(config::CERTIDAO_DIR());
     ASSERT_EQ(nomes.size(), 1u);
     EXPECT_EQ(nomes[0].rfind("Certidao_29111222_", 0), 0u) << nomes[0];
-    const std::string caminho = utf8_caminho(config::CERTIDAO_DIR() / nomes[0]);
+    const std::string caminho = caminho_exibido(config::CERTIDAO_DIR() / nomes[0]);
     EXPECT_EQ(teste::ler_arquivo(config::CERTIDAO_DIR() / nomes[0]), portal.bytes_certidao());
     EXPECT_EQ(amb.dialogos.vistas,
               (std::vector<teste::CaixaVista>{{QStringLiteral("informacao"), QStringLiteral("Sucesso"),

@@ -100,7 +100,7 @@ TEST_F(RoboNfeReal, RecipientPeriodIsFiledUnderKindYearAndMonthWithTheServedByte
     ASSERT_EQ(ui_.caixas().size(), 1u);
     EXPECT_EQ(ui_.caixas()[0].tipo, TipoCaixa::Info);
     EXPECT_EQ(ui_.caixas()[0].titulo, "Sucesso");
-    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em Downloads\\Destinatário\\2025\\05");
+    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em " + teste::com_separador_da_plataforma("Downloads/Destinatário/2025/05"));
     const auto perguntas = ui_.perguntas();
     ASSERT_EQ(perguntas.size(), 2u);
     EXPECT_EQ(perguntas[0].titulo, "Login");

@@ -390,11 +390,11 @@ TEST_F(RoboUtilitariosReal, CertificateIsFiledUnchangedAndASecondOneFilesOnlyIts
     ASSERT_EQ(envio.size(), 1u);
     EXPECT_EQ(envio[0].campos.at("PHConteudo_TxtNumInscricaoEstadual"), "29.111.222") << "a IE vai como guardada";
     EXPECT_EQ(linhas, (std::vector<std::string>{"Iniciando Certidão Estadual...", "Certidão solicitada. Aguardando download...",
-                                                "✅ Certidão salva em: " + utf8_caminho(primeira)}));
+                                                "✅ Certidão salva em: " + caminho_exibido(primeira)}));
     ASSERT_EQ(ultima_->ui.caixas().size(), 1u);
     EXPECT_EQ(ultima_->ui.caixas()[0].tipo, TipoCaixa::Info);
     EXPECT_EQ(ultima_->ui.caixas()[0].titulo, "Sucesso");
-    EXPECT_EQ(ultima_->ui.caixas()[0].texto, "Certidão salva em:\n" + utf8_caminho(primeira));
+    EXPECT_EQ(ultima_->ui.caixas()[0].texto, "Certidão salva em:\n" + caminho_exibido(primeira));
     EXPECT_TRUE(navegador_fecha(*ultima_));
 
     c.bytes_certidao = teste::pdf_minimo("segunda");

@@ -59,7 +59,7 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
         const fs::path caminho = c.pasta / caminho_utf8(c.arquivo);
         const std::string texto = perfil.perfil == Perfil::Mdfe ? montar_txt_mdfe(c, lote, log) : montar_txt_cte(c, lote);
         escrever_arquivo_atomico(caminho, texto);
-        saida.registrar_arquivo("📄 TXT salvo: " + utf8_caminho(caminho), caminho, perfil.link_arquivo_salvo);
+        saida.registrar_arquivo("📄 TXT salvo: " + caminho_exibido(caminho), caminho, perfil.link_arquivo_salvo);
         return caminho;
     } catch (const std::exception& e) {
         erro = e.what();
@@ -85,7 +85,7 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
         } else {
             escrever_pdf_cte(caminho, c, lote, etapa);
         }
-        saida.registrar_arquivo("📄 PDF salvo: " + utf8_caminho(caminho), caminho, perfil.link_arquivo_salvo);
+        saida.registrar_arquivo("📄 PDF salvo: " + caminho_exibido(caminho), caminho, perfil.link_arquivo_salvo);
         return caminho;
     } catch (const pdf::ErroPdf& e) {
         erro = e.what();

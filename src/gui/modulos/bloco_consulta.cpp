@@ -74,12 +74,6 @@ QPushButton* adicionar_botao(QHBoxLayout* linha, QWidget* pai, const QString& no
     return botao;
 }
 
-// The path as the system writes it (backslashes on Windows).
-std::string caminho_exibido(const std::filesystem::path& caminho) {
-    std::filesystem::path p = caminho;
-    return utf8_caminho(p.make_preferred());
-}
-
 }  // namespace
 
 struct BlocoConsulta::Execucao {
@@ -277,7 +271,7 @@ void BlocoConsulta::log_msg_link(const std::string& msg, const std::filesystem::
     } catch (const std::exception&) {
         try {
             log_msg(msg);
-            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(utf8_caminho(caminho)));
+            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(caminho_exibido(caminho)));
         } catch (const std::exception&) {
         }
     }

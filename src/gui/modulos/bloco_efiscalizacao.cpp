@@ -33,13 +33,6 @@ namespace {
 
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
 
-// The full path of a folder as the user reads it in the messages.
-std::string caminho_completo(const fs::path& pasta) {
-    fs::path p = fs::absolute(pasta);
-    p.make_preferred();
-    return utf8_caminho(p);
-}
-
 }  // namespace
 
 struct BlocoEfiscalizacao::Execucao {
@@ -158,7 +151,7 @@ void BlocoEfiscalizacao::ao_mudar_modulo(const QString& escolha) {
 void BlocoEfiscalizacao::abrir_pasta_daes() {
     try {
         const fs::path pasta = config::DAE_DIR();
-        const std::string caminho = caminho_completo(pasta);
+        const std::string caminho = caminho_exibido(fs::absolute(pasta));
         if (!fs::exists(pasta)) {
             app->dialogos().informacao(app, QStringLiteral("Informação"),
                                        QStringLiteral("A pasta %1 não existe ainda.").arg(q(caminho)));

@@ -214,7 +214,7 @@ void BlocoProcessador::realizar_selecao(const std::filesystem::path& diretorio_i
     std::filesystem::create_directories(diretorio_inicial, erro);
     if (erro) {
         // The click fails; the selection and the labels stay as they were.
-        std::cerr << "Erro ao criar a pasta " << utf8_caminho(diretorio_inicial) << ": " << erro.message() << "\n";
+        std::cerr << "Erro ao criar a pasta " << caminho_exibido(diretorio_inicial) << ": " << erro.message() << "\n";
         return;
     }
     const QString inicial = q(utf8_caminho(diretorio_inicial));

@@ -46,11 +46,6 @@ public:
     JanelaFechada() : std::runtime_error("a janela do navegador foi fechada") {}
 };
 
-std::string caminho_exibido(const fs::path& p) {
-    fs::path a = fs::absolute(p);
-    a.make_preferred();
-    return utf8_caminho(a);
-}
 
 }  // namespace
 
@@ -325,7 +320,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
             log("✅ Download concluído e organizado com sucesso!");
             pausa(milliseconds(500));
             aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
-                                           "Relatório salvo com sucesso em:\n" + caminho_exibido(final_));
+                                           "Relatório salvo com sucesso em:\n" + caminho_exibido(fs::absolute(final_)));
             // The list is filed: this browser has done its job (a stop may have closed it already).
             driver_.fechar();
             return;

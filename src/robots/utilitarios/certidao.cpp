@@ -59,7 +59,7 @@ void emitir_certidao(SessaoWebDriver& s, const ValoresServico& v, InteracaoUsuar
         const fs::path alvo = pasta / caminho_utf8(nome_certidao(v.ie, formatar_hora_local("%Y%m%d_%H%M%S")));
         mover_sem_substituir(*r.arquivo, alvo);
         vez.liberar();
-        const std::string caminho = utf8_caminho(alvo);
+        const std::string caminho = caminho_exibido(alvo);
         ui.log("✅ Certidão salva em: " + caminho);
         ui.mostrar_caixa(TipoCaixa::Info, "Sucesso", "Certidão salva em:\n" + caminho);
     } catch (const std::exception& e) {
