@@ -343,11 +343,23 @@ TEST(BackupAba, AbrirPasta) {
     Aba a;
     a.m->btn_abrir_pasta->click();
     EXPECT_EQ(a.amb.arquivos.pastas_abertas, std::vector<fs::path>{a.pasta()});
+    EXPECT_TRUE(a.amb.dialogos.vistas.empty());
+
+    // The file manager cannot open it: said in the "Erro" box.
+    a.amb.arquivos.falha = "nenhum gerenciador de arquivos foi encontrado neste sistema";
+    a.m->btn_abrir_pasta->click();
+    ASSERT_EQ(a.amb.dialogos.vistas.size(), 1u);
+    EXPECT_EQ(a.amb.dialogos.vistas[0].titulo, QStringLiteral("Erro"));
+    EXPECT_EQ(a.amb.dialogos.vistas[0].texto,
+              QString::fromStdString("Não foi possível abrir a pasta " + caminho_exibido(fs::absolute(a.pasta())) +
+                                     ":\nnenhum gerenciador de arquivos foi encontrado neste sistema"));
+    a.amb.arquivos.falha.reset();
+
     fs::remove_all(a.pasta());
     a.m->btn_abrir_pasta->click();
-    EXPECT_EQ(a.amb.arquivos.pastas_abertas.size(), 1u);
-    ASSERT_EQ(a.amb.dialogos.vistas.size(), 1u);
-    EXPECT_EQ(a.amb.dialogos.vistas[0].texto, QStringLiteral("Pasta de backups não encontrada!"));
+    EXPECT_EQ(a.amb.arquivos.pastas_abertas.size(), 2u);
+    ASSERT_EQ(a.amb.dialogos.vistas.size(), 2u);
+    EXPECT_EQ(a.amb.dialogos.vistas[1].texto, QStringLiteral("Pasta de backups não encontrada!"));
 }
 
 TEST(BackupAba, PastaImpossivelFechaOSistemaComMensagem) {

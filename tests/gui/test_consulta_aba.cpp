@@ -373,12 +373,13 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
 
     // A file manager that cannot be opened: "Erro".
-    amb.arquivos.resultado = false;
+    amb.arquivos.falha = "o gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)";
     clicar_linha(*a.caixa_log, 3);
     ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
     EXPECT_EQ(amb.dialogos.vistas[1].titulo, QStringLiteral("Erro"));
-    EXPECT_TRUE(amb.dialogos.vistas[1].texto.startsWith(QStringLiteral("Erro ao abrir pasta:\n")));
-    amb.arquivos.resultado = true;
+    EXPECT_EQ(amb.dialogos.vistas[1].texto,
+              QStringLiteral("Erro ao abrir pasta:\no gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)"));
+    amb.arquivos.falha.reset();
 
     a.btn_limpar_log->click();
     EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());

@@ -284,13 +284,13 @@ void BlocoConsulta::abrir_pasta_arquivo(const std::filesystem::path& caminho) {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Arquivo não encontrado:\n") + exibido);
         return;
     }
-    QString falha;
+    std::optional<std::string> falha;
     try {
-        if (!app->arquivos().mostrar_arquivo(caminho)) falha = QStringLiteral("o gerenciador de arquivos não pôde ser aberto.");
+        falha = app->arquivos().mostrar_arquivo(caminho);
     } catch (const std::exception& e) {
-        falha = QString::fromUtf8(e.what());
+        falha = e.what();
     }
-    if (!falha.isEmpty()) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + falha);
+    if (falha) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + QString::fromStdString(*falha));
 }
 
 // ---- batch --------------------------------------------------------------------------------------

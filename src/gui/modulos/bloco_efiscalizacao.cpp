@@ -3,6 +3,7 @@
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
 #include "gui/comum/janela_carregamento.h"
@@ -157,8 +158,7 @@ void BlocoEfiscalizacao::abrir_pasta_daes() {
                                        QStringLiteral("A pasta %1 não existe ainda.").arg(q(caminho)));
             return;
         }
-        if (!app->arquivos().abrir_pasta(pasta)) throw std::runtime_error("Não foi possível abrir a pasta " + caminho);
-        log_msg("Pasta aberta: " + caminho);
+        if (abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, pasta)) log_msg("Pasta aberta: " + caminho);
     } catch (const std::exception& e) {
         app->dialogos().erro(app, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
     }

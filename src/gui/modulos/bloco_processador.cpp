@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/processador/motor.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/interacao_aba.h"
 #include "gui/comum/rotulos.h"
@@ -272,7 +273,7 @@ void BlocoProcessador::iniciar_proc() {
 
 void BlocoProcessador::abrir_pasta_res() {
     const auto pasta = pasta_resultados(proc_pasta_sel, proc_gerar_total());
-    if (pasta) app->arquivos().abrir_pasta(*pasta);
+    if (pasta) abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, *pasta);
 }
 
 std::string BlocoProcessador::buscar_razao_social_por_cnpj(const std::string& cnpj) const {

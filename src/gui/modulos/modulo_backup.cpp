@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/configuracoes.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/ponte_aba.h"
 #include "gui/comum/tecla_solta.h"
@@ -377,7 +378,7 @@ void ModuloBackup::confirmar_restauracao() {
 void ModuloBackup::abrir_pasta_backup() {
     std::error_code ec;
     if (fs::exists(pasta_backups, ec)) {
-        app->arquivos().abrir_pasta(pasta_backups);
+        abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, pasta_backups);
     } else {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Pasta de backups não encontrada!"));
     }
