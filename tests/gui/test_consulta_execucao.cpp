@@ -267,7 +267,7 @@ TEST_F(ConsultaExecucao, TrabalhadorLeOpcoesEAtualizaOLote) {
         EXPECT_EQ(item.mensagem, "2 encontrados");
         EXPECT_EQ(consulta::quantidade_eventos(item.eventos), 1u);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 2 | Consultando: 0 | ")));
-        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅ ")));
+        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅\t")));
         EXPECT_EQ(a.lote().chaves_lote()[0].status, "PENDENTE");
     }
 }

@@ -24,9 +24,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -171,6 +177,9 @@ void BlocoConsulta::criar_caixa_lote() {
     QVBoxLayout* layout = nullptr;
     auto* caixa = criar_caixa_titulada(QStringLiteral("📁 Consulta em Lote por Arquivo:"), QStringLiteral("caixa_lote"),
                                        cartoes.direito.frame, layout);
+    // Narrower sides than the other boxes: a line of the list (a 44-digit key after a 20-character
+    // status) takes nearly the whole card at the window's normal width.
+    layout->setContentsMargins(6, 8, 6, 10);
     auto* linha = new QHBoxLayout();
     btn_importar = adicionar_botao(linha, caixa, QStringLiteral("btn_importar"), QStringLiteral("📥 Importar Arquivo"),
                                    perfil_.cor_importar, 30);
@@ -204,6 +213,18 @@ void BlocoConsulta::criar_caixa_lote() {
     txt_lote->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt_lote->setStyleSheet(QStringLiteral("QPlainTextEdit { padding: 0px; }"));
     txt_lote->document()->setDocumentMargin(2);
+    // The status column starts at a tab stop past the widest icon: emoji come from another font
+    // and are not as wide as each other, and the keys line up all the same.
+    const QFontMetricsF medidas(txt_lote->font());
+    qreal icone = 0;
+    for (std::string_view i : consulta::ICONES_STATUS) icone = std::max(icone, medidas.horizontalAdvance(qtexto(i)));
+    txt_lote->setTabStopDistance(std::ceil(medidas.horizontalAdvance(QStringLiteral("000. ")) + icone + 3));
+    // A scroll by the user (wheel, bar, keys on the bar) decides whether the list follows the
+    // entry being consulted: it does while that entry stays in view.
+    QObject::connect(txt_lote->verticalScrollBar(), &QScrollBar::actionTriggered, txt_lote, [this](int) {
+        const auto consultando = lote_.linha_consultando();
+        seguir_consulta_ = !consultando || linha_visivel(*consultando, txt_lote->verticalScrollBar()->sliderPosition());
+    });
     layout->addWidget(txt_lote);
     cartoes.direito.layout->addWidget(caixa);
 }
@@ -297,7 +318,38 @@ void BlocoConsulta::abrir_pasta_arquivo(const std::filesystem::path& caminho) {
 
 void BlocoConsulta::atualizar_resumo_lote() { lbl_resumo->setText(QString::fromStdString(lote_.texto_resumo())); }
 
-void BlocoConsulta::atualizar_lista_lote() { txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista())); }
+int BlocoConsulta::linhas_visiveis_lote() const {
+    const QTextBlock primeira = txt_lote->document()->firstBlock();
+    const qreal altura = txt_lote->document()->documentLayout()->blockBoundingRect(primeira).height();
+    if (altura <= 0) return 1;
+    return std::max(1, static_cast<int>((txt_lote->viewport()->height() - 2 * txt_lote->document()->documentMargin()) / altura));
+}
+
+bool BlocoConsulta::linha_visivel(std::size_t linha, int primeira_visivel) const {
+    const auto l = static_cast<long long>(linha);
+    return l >= primeira_visivel && l < primeira_visivel + linhas_visiveis_lote();
+}
+
+void BlocoConsulta::atualizar_lista_lote() {
+    QScrollBar* vertical = txt_lote->verticalScrollBar();
+    QScrollBar* horizontal = txt_lote->horizontalScrollBar();
+    // Another batch starts at its top and is followed again; an update of the same batch keeps
+    // where the user left the list.
+    const bool outro_lote = lote_.geracao() != geracao_lista_;
+    geracao_lista_ = lote_.geracao();
+    if (outro_lote) seguir_consulta_ = true;
+    const int topo = outro_lote ? 0 : vertical->value();
+    const int lado = outro_lote ? 0 : horizontal->value();
+    txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista("\t")));
+    horizontal->setValue(lado);
+    vertical->setValue(topo);
+    if (!seguir_consulta_) return;
+    const auto linha = lote_.linha_consultando();
+    if (!linha || linha_visivel(*linha, vertical->value())) return;
+    // The least scroll that brings the entry into view.
+    const int l = static_cast<int>(*linha);
+    vertical->setValue(l < vertical->value() ? l : l - linhas_visiveis_lote() + 1);
+}
 
 bool BlocoConsulta::atualizar_item_lote(std::ptrdiff_t indice, std::string status, std::string mensagem,
                                         std::optional<consulta::Eventos> eventos) {
