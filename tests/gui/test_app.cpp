@@ -1,8 +1,12 @@
 #include "ambiente_app.h"
 #include "core/caminhos.h"
 #include "gui/comum/bandeja.h"
+#include "gui/comum/caixa_log.h"
 
+#include <QAbstractScrollArea>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -163,6 +167,7 @@ TEST(LogoDoPrograma, AoLadoDoExecutavel) {
 // With logo.ico among its data files, the window and the tray both show it: the window every size
 // the file holds, the tray its largest image brought to 64x64 (not the drawn fallback).
 TEST(ArbentaApp, IconeDaJanelaEDaBandejaVemDoLogo) {
+    ASSERT_TRUE(std::filesystem::exists(logo_do_projeto())) << "ARBENTA_SOURCE_DIR: " << logo_do_projeto();
     AmbienteApp amb;
     const auto pasta = amb.pasta.caminho() / "programa";
     std::filesystem::create_directories(pasta);
@@ -187,6 +192,87 @@ TEST(ArbentaApp, IconeDaJanelaEDaBandejaVemDoLogo) {
     }
     ASSERT_FALSE(maior.isNull());
     EXPECT_EQ(img, maior.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+namespace {
+
+// The sizes the tabs keep at every window size: the search entries 28 high; in the MDF-e and
+// CT-e tabs the credentials 28 and the batch list 85.
+void conferir_tamanhos_fixos(QWidget* pagina, const QString& aba) {
+    auto* lista = pagina->findChild<QPlainTextEdit*>(QStringLiteral("txt_lote"));
+    for (auto* e : pagina->findChildren<QLineEdit*>()) {
+        const QString n = e->objectName();
+        if (n == QStringLiteral("ent_pesquisa") || (lista && (n == QStringLiteral("ent_user") || n == QStringLiteral("ent_pass")))) {
+            EXPECT_EQ(e->height(), 28) << aba.toStdString() << " " << n.toStdString();
+        }
+    }
+    if (lista) {
+        EXPECT_EQ(lista->height(), 85) << aba.toStdString();
+    }
+}
+
+// Every widget the tab shows lies inside it, at no less than its minimum size; what stands inside
+// a scrolled area (the lists) is left out, being reached by scrolling.
+void conferir_aba_inteira(QWidget* pagina, const QString& aba) {
+    for (QWidget* w : pagina->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(pagina)) continue;
+        bool rolado = false;
+        for (QWidget* p = w->parentWidget(); p && p != pagina; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(w)) rolado = true;
+        }
+        if (rolado) continue;
+        const QRect r(w->mapTo(pagina, QPoint(0, 0)), w->size());
+        const std::string nome = (aba + QStringLiteral(": ") + QString::fromLatin1(w->metaObject()->className()) +
+                                  QStringLiteral(" ") + w->objectName())
+                                     .toStdString();
+        EXPECT_TRUE(pagina->rect().contains(r)) << nome << " em " << r.y() << "+" << r.height() << " de " << pagina->height();
+        // An explicit minimum height stands in for the widget's own hint, as in a layout.
+        const int minimo = w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height();
+        EXPECT_GE(w->height(), minimo) << nome;
+    }
+}
+
+}  // namespace
+
+// On an office laptop (1366x768 with a taskbar: about 1366x700 left for the window) every tab is
+// whole, the log boxes taking what is left; at the normal size the log boxes are 150 high.
+TEST(ArbentaApp, JanelaCabeNumaTelaDeNotebook) {
+    AmbienteApp amb;
+    ListaEmpresas lista;
+    for (int i = 0; i < 12; ++i) lista.push_back(nova_empresa("Empresa " + std::to_string(i), "1", "", "u", "s"));
+    amb.gravar_loja(lista);
+    auto& app = amb.iniciar();
+    app.show();
+    teste::processar_eventos(20);
+    EXPECT_EQ(app.size(), QSize(1150, 850));
+    EXPECT_LE(app.minimumSizeHint().height(), 700);
+    EXPECT_LE(app.minimumSizeHint().width(), 1366);
+
+    auto cada_aba = [&](const std::function<void(QWidget*, const QString&)>& conferir) {
+        for (int i = 0; i < app.tabview()->count(); ++i) {
+            app.tabview()->setCurrentIndex(i);
+            teste::processar_eventos(10);
+            conferir(app.tabview()->widget(i), app.tabview()->tabText(i));
+        }
+    };
+    cada_aba([&](QWidget* pagina, const QString& aba) {
+        for (auto* caixa : pagina->findChildren<gui::CaixaLog*>()) EXPECT_EQ(caixa->log->height(), gui::ALTURA_LOG) << aba.toStdString();
+        if (auto* resultado = pagina->findChild<QPlainTextEdit*>(QStringLiteral("texto_resultado"))) {
+            EXPECT_GE(resultado->height(), 130) << aba.toStdString();
+        }
+        conferir_tamanhos_fixos(pagina, aba);
+    });
+
+    app.resize(1366, 700);
+    teste::processar_eventos(20);
+    ASSERT_EQ(app.size(), QSize(1366, 700));
+    cada_aba([&](QWidget* pagina, const QString& aba) {
+        conferir_aba_inteira(pagina, aba);
+        conferir_tamanhos_fixos(pagina, aba);
+        for (auto* caixa : pagina->findChildren<gui::CaixaLog*>()) {
+            EXPECT_GE(caixa->log->height(), gui::ALTURA_MINIMA_LOG) << aba.toStdString();
+        }
+    });
 }
 
 TEST(ArbentaApp, CarregaESalvaALoja) {

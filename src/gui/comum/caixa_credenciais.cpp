@@ -28,7 +28,8 @@ QFrame* criar_caixa_titulada(const QString& titulo, const QString& nome, QWidget
     caixa->setObjectName(nome);
     caixa->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #565b5e; border-radius: 6px; }").arg(nome));
     layout = new QVBoxLayout(caixa);
-    layout->setContentsMargins(10, 8, 10, 10);
+    layout->setContentsMargins(8, 5, 8, 6);
+    layout->setSpacing(4);
     layout->addWidget(criar_rotulo(titulo, 12, true, caixa));
     return caixa;
 }
@@ -47,6 +48,7 @@ CaixaCredenciais criar_caixa_credenciais(QWidget* pai, int altura_campos) {
     mascarar_senha(c.ent_pass);
     grade->addWidget(c.ent_pass, 1, 1);
     grade->setColumnStretch(1, 1);
+    grade->setVerticalSpacing(4);
     layout->addLayout(grade);
     return c;
 }

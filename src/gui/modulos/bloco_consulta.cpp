@@ -179,7 +179,7 @@ void BlocoConsulta::criar_caixa_lote() {
                                        cartoes.direito.frame, layout);
     // Narrower sides than the other boxes: a line of the list (a 44-digit key after a 20-character
     // status) takes nearly the whole card at the window's normal width.
-    layout->setContentsMargins(6, 8, 6, 10);
+    layout->setContentsMargins(6, 5, 6, 6);
     auto* linha = new QHBoxLayout();
     btn_importar = adicionar_botao(linha, caixa, QStringLiteral("btn_importar"), QStringLiteral("📥 Importar Arquivo"),
                                    perfil_.cor_importar, 30);
@@ -252,7 +252,7 @@ void BlocoConsulta::criar_botoes_execucao() {
     QObject::connect(btn_lote, &QPushButton::clicked, btn_lote, [this] { run_lote_thread(); });
     QObject::connect(btn_parar, &QPushButton::clicked, btn_parar, [this] { parar_robo(); });
     QObject::connect(btn_limpar_log, &QPushButton::clicked, btn_limpar_log, [this] { limpar_log(); });
-    cartoes.direito.layout->addSpacing(4);
+    cartoes.direito.layout->addSpacing(2);
     cartoes.direito.layout->addLayout(linha);
 }
 
@@ -261,7 +261,9 @@ void BlocoConsulta::criar_resultado() {
     cartoes.direito.layout->addWidget(criar_rotulo(QStringLiteral("📄 Resultado da Busca:"), 12, true, cartao), 0,
                                       Qt::AlignLeft);
     texto_resultado = criar_caixa_somente_leitura(QStringLiteral("texto_resultado"), 12, cartao);
-    texto_resultado->setMinimumHeight(130);
+    // 130 high at the window's normal size, where it takes the rest of the card; on a small screen
+    // it gives way down to four lines, so that the buttons and the batch stay in view.
+    texto_resultado->setMinimumHeight(60);
     cartoes.direito.layout->addWidget(texto_resultado, 1);
 }
 
