@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
 
     auto* janela = new gui::ArbentaApp(servicos);
     janela->show();
+    // Start-up has ended: every folder and file it makes is there.
+    std::cout << gui::TEXTO_SISTEMA_INICIADO << std::endl;
     if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon()) {
         QTimer::singleShot(100, janela, [janela] { janela->minimizar_para_tray(); });
     }

@@ -12,31 +12,47 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <thread>
 
 using namespace arbenta;
 
 namespace {
 
-// Starts the program with BASE_DIR = pasta and returns what it printed once `linha` shows up.
-std::string iniciar_e_ler(const std::filesystem::path& pasta, const std::string& linha) {
-    const char* bin = std::getenv("ARBENTA_BIN");
-    if (!bin) return "ARBENTA_BIN ausente";
-    QProcess p;
+// The program's line once start-up has ended: every folder and file it makes is there.
+constexpr const char* LINHA_INICIADO = "✓ Sistema iniciado.";
+
+// Reads what the program prints until `linha` shows up, or the program ends, or (a bound for a
+// broken build, not a measure of speed) two minutes pass.
+std::string esperar_linha(QProcess& p, const std::string& linha) {
+    std::string saida;
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (saida.find(linha) == std::string::npos && std::chrono::steady_clock::now() < fim) {
+        if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning) break;
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    return saida + p.readAllStandardOutput().toStdString();
+}
+
+void preparar(QProcess& p, const std::filesystem::path& pasta) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(QString::fromUtf8(bin), {});
-    std::string saida;
-    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
-    // Give start-up time to finish writing folders.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void encerrar(QProcess& p) {
     p.kill();
-    p.waitForFinished(3000);
+    p.waitForFinished(-1);
+}
+
+// Starts the program with BASE_DIR = pasta and returns what it printed once it is fully up.
+std::string iniciar_e_ler(const std::filesystem::path& pasta) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) return "ARBENTA_BIN ausente";
+    QProcess p;
+    preparar(p, pasta);
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_linha(p, LINHA_INICIADO);
+    encerrar(p);
     return saida;
 }
 
@@ -44,7 +60,8 @@ std::string iniciar_e_ler(const std::filesystem::path& pasta, const std::string&
 
 TEST(Programa, PrimeiroInicioCriaPastasEChave) {
     teste::PastaTemporaria tmp;
-    iniciar_e_ler(tmp.caminho(), "Erro ao criar tray icon");
+    const std::string saida = iniciar_e_ler(tmp.caminho());
+    ASSERT_NE(saida.find(LINHA_INICIADO), std::string::npos) << saida;
     for (const char* pasta : {"Config", "Config/backups_auto", "Downloads", "Downloads/Certidoes", "Downloads/Emitente",
                               "Downloads/Destinatário", "Downloads/DAE"}) {
         EXPECT_TRUE(std::filesystem::is_directory(tmp / pasta)) << pasta;
@@ -67,7 +84,7 @@ TEST(Programa, CarregaLojaEscritaPeloPython) {
                              chave + "\n");
     ASSERT_EQ(r.codigo, 0);
     teste::escrever_arquivo(tmp / "Config/empresas.enc", r.saida);
-    const std::string saida = iniciar_e_ler(tmp.caminho(), "Empresas carregadas");
+    const std::string saida = iniciar_e_ler(tmp.caminho());
     EXPECT_NE(saida.find("✓ Empresas carregadas com segurança: 3"), std::string::npos) << saida;
     EXPECT_EQ(saida.find(chave), std::string::npos) << "a chave nunca é impressa";
 }
@@ -83,23 +100,6 @@ std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>
     return r;
 }
 
-// Waits until the program has printed `linha` (at most about 10 seconds).
-std::string esperar_linha(QProcess& p, const std::string& linha) {
-    std::string saida;
-    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
-    return saida;
-}
-
-void preparar(QProcess& p, const std::filesystem::path& pasta) {
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-}
-
 }  // namespace
 
 // A second start on the same data folder says so and ends without touching any file; once the
@@ -111,9 +111,8 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     QProcess primeiro;
     preparar(primeiro, tmp.caminho());
     primeiro.start(QString::fromUtf8(bin), {});
-    // The folders, the settings and the lock are all written before this line.
-    ASSERT_NE(esperar_linha(primeiro, "VERIFICANDO DADOS LEGADO").find("VERIFICANDO DADOS LEGADO"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Fully up: the picture is taken once it has written all it writes at start.
+    ASSERT_NE(esperar_linha(primeiro, LINHA_INICIADO).find(LINHA_INICIADO), std::string::npos);
     const auto antes = retrato(tmp.caminho());
     ASSERT_TRUE(std::filesystem::exists(tmp / "Config/arbenta.lock"));
 
@@ -123,18 +122,15 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     const std::string saida = esperar_linha(segundo, "já está em execução");
     EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
     EXPECT_EQ(saida.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << "o segundo não chega a iniciar";
-    segundo.kill();  // the box waits for a click
-    segundo.waitForFinished(3000);
+    encerrar(segundo);  // the box waits for a click
     EXPECT_EQ(retrato(tmp.caminho()), antes);
 
-    primeiro.kill();
-    primeiro.waitForFinished(3000);
+    encerrar(primeiro);
     QProcess terceiro;
     preparar(terceiro, tmp.caminho());
     terceiro.start(QString::fromUtf8(bin), {});
-    const std::string saida3 = esperar_linha(terceiro, "VERIFICANDO DADOS LEGADO");
-    EXPECT_NE(saida3.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << saida3;
+    const std::string saida3 = esperar_linha(terceiro, LINHA_INICIADO);
+    EXPECT_NE(saida3.find(LINHA_INICIADO), std::string::npos) << saida3;
     EXPECT_EQ(saida3.find("já está em execução"), std::string::npos);
-    terceiro.kill();
-    terceiro.waitForFinished(3000);
+    encerrar(terceiro);
 }

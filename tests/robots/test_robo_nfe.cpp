@@ -74,8 +74,8 @@ protected:
     }
     void sem_processos_da_execucao() {
         const std::string perfil = (base_.caminho() / "perfil").string();
-        for (int i = 0; i < 50 && !teste::processos_com(perfil).empty(); ++i) std::this_thread::sleep_for(100ms);
-        EXPECT_TRUE(teste::processos_com(perfil).empty()) << "o navegador da execução ficou aberto";
+        EXPECT_TRUE(teste::esperar_ate([&] { return teste::processos_com(perfil).empty(); }, 2min))
+            << "o navegador da execução ficou aberto";
     }
 
     static inline teste::PortalFalso* portal_ = nullptr;
