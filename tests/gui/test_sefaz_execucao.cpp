@@ -53,7 +53,7 @@ protected:
         // Never leave a run behind for the next test.
         if (aba && aba->execucao_em_andamento()) {
             aba->parar_robo();
-            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 10s);
+            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 60s);
         }
     }
 

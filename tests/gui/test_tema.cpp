@@ -1,5 +1,7 @@
 // The dark theme where Qt draws a widget of its own: the tray balloon that Qt shows itself (on a
-// Linux desktop without a notification service) keeps readable text.
+// Linux desktop without a notification service) keeps readable text. Windows shows its own
+// balloons.
+#ifndef _WIN32
 #include "gui/comum/tema.h"
 
 #include <QApplication>
@@ -80,3 +82,4 @@ TEST(TemaEscuro, BalaoDaBandejaLegivel) {
 }
 
 #include "test_tema.moc"
+#endif

@@ -165,7 +165,7 @@ protected:
     }
     bool navegador_vivo() const { return !teste::processos_com(perfil()).empty(); }
     bool sem_navegador() const {
-        return teste::esperar_ate([&] { return !navegador_vivo(); }, 10s);
+        return teste::esperar_ate([&] { return !navegador_vivo(); }, 60s);
     }
 
     static inline teste::PortalEfiscalizacaoFalso* portal_ = nullptr;

@@ -15,9 +15,11 @@
 #include "platform/gerenciador_arquivos.h"
 #include "robots/consulta/robo_consulta.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +28,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
