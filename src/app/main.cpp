@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (trava == InstanciaUnica::Resultado::Falhou) {
-            throw std::runtime_error("não foi possível criar " + utf8_caminho(config::FILE_TRAVA()));
+            throw std::runtime_error("não foi possível criar " + caminho_exibido(config::FILE_TRAVA()));
         }
         Configuracoes c = carregar_configuracoes(config::FILE_CONFIGURACOES());
         for (const auto& aviso : c.avisos) std::cout << "ℹ " << aviso << std::endl;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return 1;
     } catch (const std::exception& e) {
         const QString texto = QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
-                                  .arg(QString::fromStdString(utf8_caminho(config::BASE_DIR())),
+                                  .arg(QString::fromStdString(caminho_exibido(config::BASE_DIR())),
                                        QString::fromStdString(e.what()));
         std::cout << texto.toStdString() << std::endl;
         QMessageBox::critical(nullptr, QStringLiteral("Erro"), texto);
@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
 
     auto* janela = new gui::ArbentaApp(servicos);
     janela->show();
+    // Start-up has ended: every folder and file it makes is there.
+    std::cout << gui::TEXTO_SISTEMA_INICIADO << std::endl;
     if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon()) {
         QTimer::singleShot(100, janela, [janela] { janela->minimizar_para_tray(); });
     }

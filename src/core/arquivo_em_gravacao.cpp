@@ -174,7 +174,7 @@ void ArquivoEmGravacao::falhar(const std::string& acao, const std::string& causa
         criado_ = false;
     }
     throw ErroArquivo("não foi possível gravar o arquivo " + nome_arquivo_utf8(destino_) + ": " + causa,
-                      "ArquivoEmGravacao: " + acao + " \"" + utf8_caminho(temporario_) + "\": " + causa);
+                      "ArquivoEmGravacao: " + acao + " \"" + caminho_exibido(temporario_) + "\": " + causa);
 }
 
 void ArquivoEmGravacao::escrever(std::string_view bytes) {
@@ -216,7 +216,7 @@ void ArquivoEmGravacao::confirmar() {
 #else
     std::filesystem::rename(temporario_, destino_, ec);
 #endif
-    if (ec) falhar("renomear para \"" + utf8_caminho(destino_) + "\"", motivo_erro(ec));
+    if (ec) falhar("renomear para \"" + caminho_exibido(destino_) + "\"", motivo_erro(ec));
     confirmado_ = true;
 }
 

@@ -143,10 +143,10 @@ ListaEmpresas carregar_empresas(const fs::path& arquivo, const std::string& chav
 }
 
 std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& pasta_backups, const std::string& motivo) {
-    return "O arquivo de empresas não pôde ser lido:\n" + utf8_caminho(arquivo) + "\n\nMotivo: " + motivo +
+    return "O arquivo de empresas não pôde ser lido:\n" + caminho_exibido(arquivo) + "\n\nMotivo: " + motivo +
            ".\n\nO cadastro foi aberto vazio e o arquivo não foi alterado. Ao salvar o cadastro, uma cópia do "
            "arquivo ilegível será guardada em:\n" +
-           utf8_caminho(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
+           caminho_exibido(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
 }
 
 namespace {

@@ -47,7 +47,7 @@ TEST_F(AcoesRelatorio, BotaoTxt) {
                                      (std::string(perfil->prefixo_relatorio) + CNPJ + "_07-2024.txt");
             EXPECT_TRUE(fs::is_regular_file(caminho));
             esperar_caixa(ui, TipoCaixa::Info, mdfe ? "Relatório gerado" : "OK",
-                          (mdfe ? "Relatório TXT gerado com sucesso:\n\n" : "Relatório TXT gerado:\n") + utf8_caminho(caminho));
+                          (mdfe ? "Relatório TXT gerado com sucesso:\n\n" : "Relatório TXT gerado:\n") + caminho_exibido(caminho));
         }
         {
             // Another company picked after the run: the batch is filed under it.
@@ -118,7 +118,7 @@ TEST_F(AcoesRelatorio, BotaoPdf) {
             EXPECT_EQ(ui.perguntas().size(), mdfe ? 1u : 0u);
             EXPECT_TRUE(fs::is_regular_file(caminho));
             esperar_caixa(ui, TipoCaixa::Info, "OK",
-                          (mdfe ? "PDF gerado com sucesso:\n\n" : "PDF gerado:\n") + utf8_caminho(caminho));
+                          (mdfe ? "PDF gerado com sucesso:\n\n" : "PDF gerado:\n") + caminho_exibido(caminho));
         }
         {
             InteracaoFalsa ui;

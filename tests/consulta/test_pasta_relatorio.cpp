@@ -121,13 +121,13 @@ TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
                 continue;
             }
             const bool reusada = esperada != nova;
-            std::vector<std::string> esperado = {"📁 Pasta base da competência: " + utf8_caminho(b),
+            std::vector<std::string> esperado = {"📁 Pasta base da competência: " + caminho_exibido(b),
                                                  "🔎 Procurando pasta que começa com o CNPJ: " + CNPJ};
             if (reusada) {
-                esperado.push_back("✅ Pasta correspondente encontrada: " + utf8_caminho(achada));
+                esperado.push_back("✅ Pasta correspondente encontrada: " + caminho_exibido(achada));
             } else {
                 esperado.push_back("⚠️ Pasta do CNPJ não encontrada.");
-                esperado.push_back("📁 Pasta criada automaticamente: " + utf8_caminho(achada));
+                esperado.push_back("📁 Pasta criada automaticamente: " + caminho_exibido(achada));
             }
             EXPECT_EQ(linhas, esperado);
         }

@@ -82,7 +82,7 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
         "COMPETÊNCIA.........: 07-2024",
         "DATA DE GERAÇÃO.....: " + data,
         "ARQUIVO.............: MDF-e_" + CNPJ + "_07-2024.txt",
-        "PASTA...............: " + utf8_caminho(pasta_empresa),
+        "PASTA...............: " + caminho_exibido(pasta_empresa),
         "",
         "RESUMO",
         REGUA_TRACO,
@@ -166,7 +166,7 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
     ASSERT_GE(linhas.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(linhas.begin(), linhas.begin() + 3), aviso);
     ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].first, "📄 TXT salvo: " + utf8_caminho(*caminho));
+    EXPECT_EQ(links[0].first, "📄 TXT salvo: " + caminho_exibido(*caminho));
     EXPECT_EQ(links[0].second, *caminho);
 
     // Written again, under another name in the register: the same folder, the file replaced whole.
@@ -247,7 +247,7 @@ TEST_F(RelatorioCte, TxtBytes) {
     });
     EXPECT_EQ(ler_arquivo(*caminho), esperado);
     // Plain lines only: no mixed-competence warning, no clickable line.
-    EXPECT_EQ(linhas, std::vector<std::string>{"📄 TXT salvo: " + utf8_caminho(*caminho)});
+    EXPECT_EQ(linhas, std::vector<std::string>{"📄 TXT salvo: " + caminho_exibido(*caminho)});
     EXPECT_TRUE(links.empty());
 }
 
@@ -297,7 +297,7 @@ TEST_F(RelatorioMdfe, PdfTrintaLinhasPorPaginaCortesEDatas) {
                                             "⭐ MDF-e MAIS ANTIGO: Data: 06/07/2024 10:00:00"}));
         EXPECT_EQ(linhas.size(), n == 30 ? 6u : 5u);  // the folder made, then found
         ASSERT_EQ(links.size(), 1u);
-        EXPECT_EQ(links[0].first, "📄 PDF salvo: " + utf8_caminho(*caminho));
+        EXPECT_EQ(links[0].first, "📄 PDF salvo: " + caminho_exibido(*caminho));
         if (n == 31) {
             const std::string p2 = texto_pdf(*caminho, 2);
             EXPECT_NE(p2.find("QUORVANE - RELATÓRIO FISCAL - CONSULTA MDF-e"), std::string::npos);

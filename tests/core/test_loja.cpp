@@ -312,9 +312,9 @@ TEST(Loja, CargaDizPorQueALojaEIlegivel) {
     EXPECT_FALSE(loja::ler_loja(tmp / "ausente.enc", chave).ilegivel);
 
     const std::string aviso = loja::texto_aviso_loja_ilegivel(arquivo, tmp / "backups_auto", "o motivo");
-    EXPECT_NE(aviso.find(arbenta::utf8_caminho(arquivo)), std::string::npos);
+    EXPECT_NE(aviso.find(arbenta::caminho_exibido(arquivo)), std::string::npos);
     EXPECT_NE(aviso.find("o motivo"), std::string::npos);
-    EXPECT_NE(aviso.find(arbenta::utf8_caminho(tmp / "backups_auto")), std::string::npos);
+    EXPECT_NE(aviso.find(arbenta::caminho_exibido(tmp / "backups_auto")), std::string::npos);
     EXPECT_NE(aviso.find("empresas_ilegivel_"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include "gui/comum/dialogos.h"
 #include "gui/comum/tema.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -17,9 +18,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QFontMetricsF>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <cstdlib>
@@ -59,6 +64,16 @@ protected:
     }
     gui::BlocoConsulta& aba(const teste::AbaConsultaTeste& c) { return *c.obter(*app); }
     void escolher(gui::BlocoConsulta& a, int i) { a.seletor->botoes()[static_cast<size_t>(i)]->click(); }
+    // The tab in front, in a window of the normal size, with a batch of n keys imported.
+    gui::BlocoConsulta& aba_com_lote(const teste::AbaConsultaTeste& c, int n) {
+        app->resize(1150, 850);
+        app->show();
+        gui::BlocoConsulta& a = aba(c);
+        app->tabview()->setCurrentWidget(a.parent);
+        teste::importar_chaves(amb, a, teste::chaves_sp(n));
+        teste::processar_eventos(20);
+        return a;
+    }
 
     AmbienteApp amb;
     gui::ArbentaApp* app = nullptr;
@@ -268,7 +283,7 @@ TEST_F(ConsultaAba, ImportarPeloDialogo) {
         ASSERT_EQ(a.lote().tamanho(), 3u);
         EXPECT_EQ(a.lote().chaves_lote()[2].chave, chaves[2]);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 3 |")));
-        EXPECT_TRUE(a.txt_lote->toPlainText().startsWith(QStringLiteral("001. ⏳ PENDENTE             ") + q(chaves[0])));
+        EXPECT_TRUE(a.txt_lote->toPlainText().startsWith(QStringLiteral("001. ⏳\tPENDENTE             ") + q(chaves[0])));
         const auto caixa = amb.dialogos.vistas.back();
         EXPECT_EQ(caixa.tipo, QStringLiteral("informacao"));
         if (c.mdfe()) {
@@ -344,15 +359,15 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     teste::escrever_arquivo(txt, "t");
     teste::escrever_arquivo(pdf, "p");
     a.caixa_log->limpar_log();
-    a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
-    a.log_msg_link("📄 PDF salvo: " + utf8_caminho(pdf), pdf);
+    a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
+    a.log_msg_link("📄 PDF salvo: " + caminho_exibido(pdf), pdf);
     a.log_msg_link("📄 TXT salvo: sumido", amb.pasta.caminho() / "nao-existe.txt");
     a.log_msg_link("sem caminho", {});
     EXPECT_EQ(linhas_log(*a.caixa_log),
-              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("> 📄 PDF salvo: ") + q(utf8_caminho(pdf)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(pdf)),
+              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("> 📄 PDF salvo: ") + q(caminho_exibido(pdf)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(pdf)),
                            QStringLiteral("> 📄 TXT salvo: sumido"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido"),
                            QStringLiteral("> sem caminho"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido")}));
     EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), 2);
@@ -383,16 +398,17 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("aviso"));
     EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Aviso"));
-    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(utf8_caminho(txt)));
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(caminho_exibido(txt)));
     EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
 
     // A file manager that cannot be opened: "Erro".
-    amb.arquivos.resultado = false;
+    amb.arquivos.falha = "o gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)";
     clicar_linha(*a.caixa_log, 3);
     ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
     EXPECT_EQ(amb.dialogos.vistas[1].titulo, QStringLiteral("Erro"));
-    EXPECT_TRUE(amb.dialogos.vistas[1].texto.startsWith(QStringLiteral("Erro ao abrir pasta:\n")));
-    amb.arquivos.resultado = true;
+    EXPECT_EQ(amb.dialogos.vistas[1].texto,
+              QStringLiteral("Erro ao abrir pasta:\no gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)"));
+    amb.arquivos.falha.reset();
 
     a.btn_limpar_log->click();
     EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());
@@ -442,6 +458,111 @@ TEST_F(ConsultaAba, BotoesDeRelatorioGravamOLoteDaEmpresaEscolhida) {
     }
 }
 
+namespace {
+
+// Where the first character of `trecho` stands on the list's line `linha`, in pixels.
+qreal x_do_trecho(QPlainTextEdit& lista, int linha, const QString& trecho) {
+    const QTextBlock bloco = lista.document()->findBlockByNumber(linha);
+    lista.document()->documentLayout()->blockBoundingRect(bloco);  // lays the line out
+    const auto pos = bloco.text().indexOf(trecho);
+    EXPECT_GE(pos, 0) << linha;
+    return bloco.layout()->lineAt(0).cursorToX(static_cast<int>(pos));
+}
+
+// True when the whole of the list's line `linha` is inside the box's visible area.
+bool linha_a_vista(QPlainTextEdit& lista, int linha) {
+    const QRect r = lista.cursorRect(QTextCursor(lista.document()->findBlockByNumber(linha)));
+    return r.top() >= 0 && r.bottom() < lista.viewport()->height();
+}
+
+// The mouse wheel over the list, turned up notch by notch until the list is at its top.
+void rolar_ate_o_topo(QPlainTextEdit& lista) {
+    const QPointF centro = QRectF(lista.viewport()->rect()).center();
+    for (int i = 0; i < 200 && lista.verticalScrollBar()->value() > 0; ++i) {
+        QWheelEvent roda(centro, lista.viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista.viewport(), &roda);
+    }
+}
+
+}  // namespace
+
+// The batch list at the window's normal size: every key starts at the same place whatever the
+// width of its status icon, and the longest line ends clear of the scroll bar.
+TEST_F(ConsultaAba, ListaDoLoteAlinhaAsChaves) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba_com_lote(c, 8);
+        a.atualizar_item_lote(0, std::string(c.perfil->status_com));
+        a.atualizar_item_lote(1, std::string(c.perfil->status_sem));
+        a.atualizar_item_lote(2, "ERRO");
+        a.atualizar_item_lote(3, "CONSULTANDO");
+        teste::processar_eventos(20);
+        QPlainTextEdit& lista = *a.txt_lote;
+        const auto& itens = a.lote().chaves_lote();
+        const qreal x_chave = x_do_trecho(lista, 4, QString::fromStdString(itens[4].chave));  // ⏳
+        const qreal x_status = x_do_trecho(lista, 4, QStringLiteral("PENDENTE"));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(x_do_trecho(lista, i, QString::fromStdString(itens[i].chave)), x_chave, 0.5) << "linha " << i + 1;
+            EXPECT_NEAR(x_do_trecho(lista, i, QString::fromStdString(itens[i].status)), x_status, 0.5) << "linha " << i + 1;
+        }
+        // With more entries than the box shows, the scroll bar is there and the keys end before it
+        // (with this machine's fonts; Windows' Consolas is narrower still).
+        ASSERT_TRUE(lista.verticalScrollBar()->isVisible());
+#ifndef _WIN32
+        const qreal fim = x_do_trecho(lista, 1, QString::fromStdString(itens[1].chave)) +
+                          QFontMetricsF(lista.font()).horizontalAdvance(QString::fromStdString(itens[1].chave));
+        EXPECT_LE(fim + 4, lista.viewport()->width()) << "o último dígito longe da barra";
+        EXPECT_FALSE(lista.horizontalScrollBar()->isVisible());
+#endif
+    }
+}
+
+// Status updates leave the list where the user scrolled it; while the user has not scrolled away,
+// the list keeps the entry being consulted in view.
+TEST_F(ConsultaAba, ListaDoLoteSegueAChaveConsultada) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba_com_lote(c, 30);
+        QPlainTextEdit& lista = *a.txt_lote;
+        QScrollBar& barra = *lista.verticalScrollBar();
+        const std::string com(c.perfil->status_com);
+        // The batch run: each entry "CONSULTANDO", then its result.
+        auto consultar = [&](int i) {
+            if (i > 0) a.atualizar_item_lote(i - 1, com, "1 encontrado");
+            a.atualizar_item_lote(i, "CONSULTANDO");
+        };
+        for (int i = 0; i <= 12; ++i) {
+            consultar(i);
+            EXPECT_TRUE(linha_a_vista(lista, i)) << "entrada " << i + 1;
+        }
+        EXPECT_GT(barra.value(), 0);
+
+        // The user scrolls back to the top: the list stays there while the run goes on.
+        rolar_ate_o_topo(lista);
+        ASSERT_EQ(barra.value(), 0);
+        consultar(13);
+        consultar(14);
+        EXPECT_EQ(barra.value(), 0);
+        EXPECT_FALSE(linha_a_vista(lista, 14));
+
+        // Scrolled back to the entry being consulted: the list follows it again.
+        barra.setSliderPosition(12);
+        ASSERT_TRUE(linha_a_vista(lista, 14));
+        for (int i = 15; i <= 22; ++i) {
+            consultar(i);
+            EXPECT_TRUE(linha_a_vista(lista, i)) << "entrada " << i + 1;
+        }
+
+        // Another batch starts at its top, followed.
+        rolar_ate_o_topo(lista);
+        teste::importar_chaves(amb, a, teste::chaves_sp(30));
+        EXPECT_EQ(barra.value(), 0);
+        for (int i = 0; i <= 9; ++i) consultar(i);
+        EXPECT_TRUE(linha_a_vista(lista, 9));
+    }
+}
+
 // Both tabs drawn as the user sees them, with a batch in every status and a result and link line
 // logged. With ARBENTA_CAPTURAS set to a folder (a run of this test alone, under a display), the
 // program's theme is applied and the window of each tab is saved there as a PNG.
@@ -467,7 +588,7 @@ TEST_F(ConsultaAba, CapturaDasAbasComLote) {
         a.exibir_resultado(c.mdfe() ? "=== MDF-e(s) ENCONTRADO(S) ===\nCHAVE: 35240712345678000190550010000000071000000019\n"
                                       "==================================================\n\n📌 EVENTO....: MDF-e Autorizado com CT-e"
                                     : "=== CT-e AUTORIZADO ENCONTRADO ===\n\n🏷️ CT-e: 000012345\n📄 Protocolo: 135240000012345");
-        a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+        a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
         teste::processar_eventos(50);
         const QImage imagem = app->grab().toImage();
         EXPECT_EQ(imagem.size(), app->size());

@@ -276,7 +276,7 @@ TEST_F(ConsultaExecucao, TrabalhadorLeOpcoesEAtualizaOLote) {
         EXPECT_EQ(item.mensagem, "2 encontrados");
         EXPECT_EQ(consulta::quantidade_eventos(item.eventos), 1u);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 2 | Consultando: 0 | ")));
-        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅ ")));
+        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅\t")));
         EXPECT_EQ(a.lote().chaves_lote()[0].status, "PENDENTE");
     }
 }
@@ -355,7 +355,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
         EXPECT_EQ(l[1], QStringLiteral("> 📄 TXT salvo: ") + q(html));
         if (c.mdfe()) {
             ASSERT_GE(l.size(), 3);
-            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
         }
         EXPECT_EQ(a.lote().chaves_lote()[0].mensagem, html);
         ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
@@ -368,7 +368,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     if (it.fragment().charFormat().isAnchor()) {
                         ++ancoras;
-                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
                     }
                     EXPECT_NE(it.fragment().charFormat().fontWeight(), QFont::Bold);
                 }

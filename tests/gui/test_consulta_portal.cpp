@@ -111,7 +111,7 @@ TEST_F(ConsultaPortal, LoteDaImportacaoAosRelatorios) {
         EXPECT_EQ(teste::nomes_na_pasta(pasta), (std::vector<std::string>{base + ".pdf", base + ".txt"}));
         EXPECT_NE(teste::ler_arquivo(pasta / (base + ".txt")).find(chaves[2]), std::string::npos);
         const QStringList linhas = teste::linhas_log(*a.caixa_log);
-        const QString txt_salvo = q("> 📄 TXT salvo: " + utf8_caminho(pasta / (base + ".txt")));
+        const QString txt_salvo = q("> 📄 TXT salvo: " + caminho_exibido(pasta / (base + ".txt")));
         ASSERT_TRUE(linhas.contains(txt_salvo)) << a.caixa_log->texto().toStdString();
         if (c.mdfe()) {
             EXPECT_TRUE(no_log(a, "> ✅ CONSULTA EM LOTE CONCLUÍDA"));

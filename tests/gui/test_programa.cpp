@@ -23,25 +23,50 @@ using namespace arbenta;
 
 namespace {
 
-// Starts the program with BASE_DIR = pasta and returns what it printed once `linha` shows up.
-std::string iniciar_e_ler(const std::filesystem::path& pasta, const std::string& linha) {
-    const char* bin = std::getenv("ARBENTA_BIN");
-    if (!bin) return "ARBENTA_BIN ausente";
-    QProcess p;
+// The program's line once start-up has ended: every folder and file it makes is there.
+constexpr const char* LINHA_INICIADO = "✓ Sistema iniciado.";
+
+// Reads what the program prints until one of `linhas` shows up, or the program ends, or (a
+// bound for a broken build, not a measure of speed) two minutes pass.
+std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
+    std::string saida;
+    const auto achou = [&] {
+        for (const auto& l : linhas) {
+            if (saida.find(l) != std::string::npos) return true;
+        }
+        return false;
+    };
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!achou() && std::chrono::steady_clock::now() < fim) {
+        if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning) break;
+        saida += p.readAllStandardOutput().toStdString();
+    }
+    return saida + p.readAllStandardOutput().toStdString();
+}
+
+std::string esperar_linha(QProcess& p, const std::string& linha) { return esperar_uma_das_linhas(p, {linha}); }
+
+void preparar(QProcess& p, const std::filesystem::path& pasta) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(QString::fromUtf8(bin), {});
-    std::string saida;
-    for (int i = 0; i < 100 && saida.find(linha) == std::string::npos; ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
-    // Give start-up time to finish writing folders.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void encerrar(QProcess& p) {
     p.kill();
-    p.waitForFinished(3000);
+    p.waitForFinished(-1);
+}
+
+// Starts the program with BASE_DIR = pasta and returns what it printed once it is fully up.
+std::string iniciar_e_ler(const std::filesystem::path& pasta) {
+    const char* bin = std::getenv("ARBENTA_BIN");
+    if (!bin) return "ARBENTA_BIN ausente";
+    QProcess p;
+    preparar(p, pasta);
+    p.start(QString::fromUtf8(bin), {});
+    const std::string saida = esperar_linha(p, LINHA_INICIADO);
+    encerrar(p);
     return saida;
 }
 
@@ -49,7 +74,8 @@ std::string iniciar_e_ler(const std::filesystem::path& pasta, const std::string&
 
 TEST(Programa, PrimeiroInicioCriaPastasEChave) {
     teste::PastaTemporaria tmp;
-    iniciar_e_ler(tmp.caminho(), "Erro ao criar tray icon");
+    const std::string saida = iniciar_e_ler(tmp.caminho());
+    ASSERT_NE(saida.find(LINHA_INICIADO), std::string::npos) << saida;
     for (const char* pasta : {"Config", "Config/backups_auto", "Downloads", "Downloads/Certidoes", "Downloads/Emitente",
                               "Downloads/Destinatário", "Downloads/DAE"}) {
         EXPECT_TRUE(std::filesystem::is_directory(tmp / pasta)) << pasta;
@@ -72,7 +98,7 @@ TEST(Programa, CarregaLojaEscritaPeloPython) {
                              chave + "\n");
     ASSERT_EQ(r.codigo, 0);
     teste::escrever_arquivo(tmp / "Config/empresas.enc", r.saida);
-    const std::string saida = iniciar_e_ler(tmp.caminho(), "Empresas carregadas");
+    const std::string saida = iniciar_e_ler(tmp.caminho());
     EXPECT_NE(saida.find("✓ Empresas carregadas com segurança: 3"), std::string::npos) << saida;
     EXPECT_EQ(saida.find(chave), std::string::npos) << "a chave nunca é impressa";
 }
@@ -88,32 +114,6 @@ std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>
     return r;
 }
 
-// Waits until the program has printed one of the lines (at most about 10 seconds).
-std::string esperar_uma_das_linhas(QProcess& p, const std::vector<std::string>& linhas) {
-    std::string saida;
-    const auto achou = [&] {
-        for (const auto& l : linhas) {
-            if (saida.find(l) != std::string::npos) return true;
-        }
-        return false;
-    };
-    for (int i = 0; i < 100 && !achou(); ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
-    return saida;
-}
-
-// Waits until the program has printed `linha` (at most about 10 seconds).
-std::string esperar_linha(QProcess& p, const std::string& linha) { return esperar_uma_das_linhas(p, {linha}); }
-
-void preparar(QProcess& p, const std::filesystem::path& pasta) {
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("ARBENTA_BASE_DIR", QString::fromStdString(pasta.string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-}
-
 }  // namespace
 
 // A second start on the same data folder says so and ends without touching any file; once the
@@ -125,9 +125,8 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     QProcess primeiro;
     preparar(primeiro, tmp.caminho());
     primeiro.start(QString::fromUtf8(bin), {});
-    // The folders, the settings and the lock are all written before this line.
-    ASSERT_NE(esperar_linha(primeiro, "VERIFICANDO DADOS LEGADO").find("VERIFICANDO DADOS LEGADO"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Fully up: the picture is taken once it has written all it writes at start.
+    ASSERT_NE(esperar_linha(primeiro, LINHA_INICIADO).find(LINHA_INICIADO), std::string::npos);
     const auto antes = retrato(tmp.caminho());
     ASSERT_TRUE(std::filesystem::exists(tmp / "Config/arbenta.lock"));
 
@@ -137,20 +136,17 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
     const std::string saida = esperar_linha(segundo, "já está em execução");
     EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
     EXPECT_EQ(saida.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << "o segundo não chega a iniciar";
-    segundo.kill();  // the box waits for a click
-    segundo.waitForFinished(3000);
+    encerrar(segundo);  // the box waits for a click
     EXPECT_EQ(retrato(tmp.caminho()), antes);
 
-    primeiro.kill();
-    primeiro.waitForFinished(3000);
+    encerrar(primeiro);
     QProcess terceiro;
     preparar(terceiro, tmp.caminho());
     terceiro.start(QString::fromUtf8(bin), {});
-    const std::string saida3 = esperar_linha(terceiro, "VERIFICANDO DADOS LEGADO");
-    EXPECT_NE(saida3.find("VERIFICANDO DADOS LEGADO"), std::string::npos) << saida3;
+    const std::string saida3 = esperar_linha(terceiro, LINHA_INICIADO);
+    EXPECT_NE(saida3.find(LINHA_INICIADO), std::string::npos) << saida3;
     EXPECT_EQ(saida3.find("já está em execução"), std::string::npos);
-    terceiro.kill();
-    terceiro.waitForFinished(3000);
+    encerrar(terceiro);
 }
 
 // What a power cut leaves in the lock's place (an empty, cut or garbled file) never keeps the
@@ -158,7 +154,7 @@ TEST(Programa, SegundoInicioNaMesmaPastaNaoMexeEmNada) {
 TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
     const char* bin = std::getenv("ARBENTA_BIN");
     if (!bin) GTEST_SKIP() << "ARBENTA_BIN ausente";
-    const std::string iniciou = "VERIFICANDO DADOS LEGADO";
+    const std::string iniciou = LINHA_INICIADO;
     const std::string em_uso = "já está em execução";
     struct Caso {
         const char* nome;
@@ -175,8 +171,7 @@ TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
         const std::string saida = esperar_uma_das_linhas(p, {iniciou, em_uso});
         EXPECT_NE(saida.find(iniciou), std::string::npos) << c.nome << ": " << saida;
         EXPECT_EQ(saida.find(em_uso), std::string::npos) << c.nome;
-        p.kill();
-        p.waitForFinished(3000);
+        encerrar(p);
     }
 
     teste::PastaTemporaria tmp;
@@ -189,8 +184,7 @@ TEST(Programa, TravaQuebradaNaoImpedeOInicio) {
     EXPECT_NE(saida.find("O Arbenta Fiscal já está em execução."), std::string::npos) << saida;
     EXPECT_NE(saida.find("em uso por outro computador: outro-pc"), std::string::npos) << saida;
     EXPECT_EQ(saida.find(iniciou), std::string::npos) << "sem a resposta do usuário o programa não inicia";
-    p.kill();  // the box waits for the answer
-    p.waitForFinished(3000);
+    encerrar(p);  // the box waits for the answer
     EXPECT_EQ(teste::ler_arquivo(tmp / "Config/arbenta.lock"), de_outro);
 }
 
@@ -208,12 +202,11 @@ TEST(Programa, TemporariosAntigosSaoRemovidosAoIniciar) {
     QProcess p;
     preparar(p, tmp.caminho());
     p.start(QString::fromUtf8(bin), {});
-    const std::string saida = esperar_linha(p, "VERIFICANDO DADOS LEGADO");
+    const std::string saida = esperar_linha(p, LINHA_INICIADO);
     EXPECT_NE(saida.find("ℹ Arquivos temporários antigos removidos: 1"), std::string::npos) << saida;
     EXPECT_FALSE(std::filesystem::exists(antigo));
     EXPECT_TRUE(std::filesystem::exists(recente));
-    p.kill();
-    p.waitForFinished(3000);
+    encerrar(p);
 }
 
 #ifndef _WIN32
@@ -230,18 +223,11 @@ TEST(Programa, LimiteDeTamanhoDeArquivoNaoEncerraOPrograma) {
         setrlimit(RLIMIT_FSIZE, &limite);
     });
     p.start(QString::fromUtf8(bin), {});
-    std::string saida;
-    for (int i = 0; i < 100 && saida.find("Não foi possível preparar") == std::string::npos &&
-                    p.state() != QProcess::NotRunning;
-         ++i) {
-        p.waitForReadyRead(100);
-        saida += p.readAllStandardOutput().toStdString();
-    }
+    const std::string saida = esperar_linha(p, "Não foi possível preparar");
     const bool derrubado = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::CrashExit;
     EXPECT_FALSE(derrubado) << "o programa foi encerrado pelo sinal " << p.exitCode();
     EXPECT_NE(saida.find("Não foi possível preparar as pastas do sistema"), std::string::npos) << saida;
     EXPECT_NE(saida.find("arbenta.lock"), std::string::npos) << saida;
-    p.kill();
-    p.waitForFinished(3000);
+    encerrar(p);
 }
 #endif

@@ -53,7 +53,7 @@ protected:
         // Never leave a run behind for the next test.
         if (aba && aba->execucao_em_andamento()) {
             aba->parar_robo();
-            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 10s);
+            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 60s);
         }
     }
 
@@ -114,7 +114,8 @@ TEST_F(SefazExecucao, IniciarTomaOsValoresUmaVezEArquiva) {
     EXPECT_EQ(caixas, (std::vector<std::pair<QString, QString>>{{QStringLiteral("ok_cancelar"), QStringLiteral("Login")},
                                                               {QStringLiteral("ok_cancelar"), QStringLiteral("Captcha")},
                                                               {QStringLiteral("informacao"), QStringLiteral("Sucesso")}}));
-    EXPECT_EQ(amb.dialogos.vistas.back().texto, QStringLiteral("Salvo em Downloads\\Destinatário\\2025\\05"));
+    EXPECT_EQ(amb.dialogos.vistas.back().texto,
+              QString::fromStdString("Salvo em " + teste::com_separador_da_plataforma("Downloads/Destinatário/2025/05")));
     EXPECT_TRUE(no_log(QStringLiteral("> Iniciando Robô SEFAZ...")));
     EXPECT_TRUE(no_log(QStringLiteral("> ✓ Navegador fechado automaticamente.")));
 }

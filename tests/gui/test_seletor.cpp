@@ -100,7 +100,8 @@ TEST(CaixaLog, MilLinhasDeUmaThreadChegamEmOrdem) {
         }
     });
     trabalhador.join();
-    processar_eventos(200);
+    // The lines reach the box through the UI thread's queue: waited for, however slow the machine.
+    ASSERT_TRUE(teste::esperar_com_eventos([&] { return linhas(caixa).size() >= 1000; }, std::chrono::minutes(2)));
     const QStringList l = linhas(caixa);
     ASSERT_EQ(l.size(), 1000);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(l[i], QStringLiteral("> linha %1").arg(i));

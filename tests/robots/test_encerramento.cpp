@@ -20,8 +20,7 @@ bool existe(long pid) { return std::filesystem::exists("/proc/" + std::to_string
 
 // The browser's processes may take a moment to leave /proc after the kill.
 bool sem_processos(const std::string& perfil) {
-    for (int i = 0; i < 20 && !teste::processos_com(perfil).empty(); ++i) std::this_thread::sleep_for(100ms);
-    return teste::processos_com(perfil).empty();
+    return teste::esperar_ate([&] { return teste::processos_com(perfil).empty(); }, 2min);
 }
 
 TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen) {

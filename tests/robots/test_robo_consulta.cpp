@@ -719,8 +719,8 @@ TEST_F(RoboFalso, LoteDoPrimeiroPendenteAosRelatorios) {
             EXPECT_EQ(aba.links(), (std::vector<fs::path>{pasta_rel / (base + ".txt"), pasta_rel / (base + ".pdf")}));
         } else {
             EXPECT_TRUE(aba.links().empty());
-            EXPECT_TRUE(em_ordem(linhas, {"📄 TXT salvo: " + utf8_caminho(pasta_rel / (base + ".txt")),
-                                          "📄 PDF salvo: " + utf8_caminho(pasta_rel / (base + ".pdf")), "✅ Lote concluído!"}))
+            EXPECT_TRUE(em_ordem(linhas, {"📄 TXT salvo: " + caminho_exibido(pasta_rel / (base + ".txt")),
+                                          "📄 PDF salvo: " + caminho_exibido(pasta_rel / (base + ".pdf")), "✅ Lote concluído!"}))
                 << juntar(linhas);
         }
         EXPECT_NE(teste::ler_arquivo(pasta_rel / (base + ".txt")).find(k2), std::string::npos);

@@ -163,7 +163,7 @@ protected:
     }
     bool navegador_vivo() const { return !teste::processos_com(perfil()).empty(); }
     bool sem_navegador() const {
-        return teste::esperar_ate([&] { return !navegador_vivo(); }, 10s);
+        return teste::esperar_ate([&] { return !navegador_vivo(); }, 60s);
     }
 
     static inline teste::PortalEfiscalizacaoFalso* portal_ = nullptr;
@@ -319,7 +319,7 @@ TEST_F(RoboEfiscalizacaoReal, DaeListIsFiledUnderTheYearWithTheServedBytes) {
         ASSERT_EQ(aba.ui.caixas().size(), 1u);
         EXPECT_EQ(aba.ui.caixas()[0].tipo, TipoCaixa::Info);
         EXPECT_EQ(aba.ui.caixas()[0].titulo, "Sucesso");
-        EXPECT_EQ(aba.ui.caixas()[0].texto, "Relatório salvo com sucesso em:\n" + utf8_caminho(fs::absolute(arquivado)));
+        EXPECT_EQ(aba.ui.caixas()[0].texto, "Relatório salvo com sucesso em:\n" + caminho_exibido(fs::absolute(arquivado)));
         EXPECT_FALSE(aba.carregamento_aberto_na_caixa);
         EXPECT_EQ(aba.mensagens_carregamento(),
                   (Linhas{"Preparando download do DAE...", "Preenchendo o CNPJ e o Ano...", "Buscando dados na SEFAZ...",

@@ -72,8 +72,8 @@ protected:
     }
     void sem_processos_da_execucao() {
         const std::string perfil = (base_.caminho() / "perfil").string();
-        for (int i = 0; i < 50 && !teste::processos_com(perfil).empty(); ++i) std::this_thread::sleep_for(100ms);
-        EXPECT_TRUE(teste::processos_com(perfil).empty()) << "o navegador da execução ficou aberto";
+        EXPECT_TRUE(teste::esperar_ate([&] { return teste::processos_com(perfil).empty(); }, 2min))
+            << "o navegador da execução ficou aberto";
     }
 
     static inline teste::PortalFalso* portal_ = nullptr;
@@ -101,7 +101,7 @@ TEST_F(RoboNfeReal, RecipientPeriodIsFiledUnderKindYearAndMonthWithTheServedByte
     ASSERT_EQ(ui_.caixas().size(), 1u);
     EXPECT_EQ(ui_.caixas()[0].tipo, TipoCaixa::Info);
     EXPECT_EQ(ui_.caixas()[0].titulo, "Sucesso");
-    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em Downloads\\Destinatário\\2025\\05");
+    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em " + teste::com_separador_da_plataforma("Downloads/Destinatário/2025/05"));
     const auto perguntas = ui_.perguntas();
     ASSERT_EQ(perguntas.size(), 2u);
     EXPECT_EQ(perguntas[0].titulo, "Login");

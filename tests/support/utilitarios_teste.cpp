@@ -154,6 +154,12 @@ void escrever_arquivo(const std::filesystem::path& caminho, const std::string& b
     if (!f) throw std::runtime_error("não escreveu " + caminho.string());
 }
 
+std::string com_separador_da_plataforma(std::string texto) {
+    const char separador = static_cast<char>(std::filesystem::path::preferred_separator);
+    std::replace(texto.begin(), texto.end(), '/', separador);
+    return texto;
+}
+
 std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta) {
     std::vector<std::string> nomes;
     for (const auto& e : std::filesystem::directory_iterator(pasta)) nomes.push_back(nome_arquivo_utf8(e.path()));

@@ -27,6 +27,9 @@ std::string ler_arquivo(const std::filesystem::path& caminho);
 // A file of tests/dados (ARBENTA_TEST_DATA when set, else the source tree's folder), as bytes.
 std::string ler_dados_teste(const std::string& relativo);
 void escrever_arquivo(const std::filesystem::path& caminho, const std::string& bytes);
+// The text with every "/" as the platform writes a separator ("\\" on Windows): a path the
+// program shows the user.
+std::string com_separador_da_plataforma(std::string texto);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta);
 

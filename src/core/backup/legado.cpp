@@ -173,7 +173,7 @@ int contar_empresas_legado(const fs::path& arquivo) {
 }
 
 std::string texto_pergunta_migracao(const fs::path& pasta_legado, int quantidade) {
-    std::string texto = "Foi encontrada uma instalação anterior do sistema em:\n" + utf8_caminho(pasta_legado) + "\n\n";
+    std::string texto = "Foi encontrada uma instalação anterior do sistema em:\n" + caminho_exibido(pasta_legado) + "\n\n";
     if (quantidade > 0) {
         texto += "Foram encontradas " + std::to_string(quantidade) + " empresa(s) para migrar.\n\n";
     } else {
@@ -190,7 +190,7 @@ std::optional<PerguntaMigracao> verificar_dados_legado(const ParametrosMigracao&
     std::error_code ec;
     if (fs::exists(p.arquivo_loja, ec) && fs::file_size(p.arquivo_loja, ec) > 0 && !ec) return std::nullopt;
     if (!fs::is_directory(p.pasta_legado, ec)) {
-        std::cout << "ℹ Pasta legado não encontrada: " << utf8_caminho(p.pasta_legado) << std::endl;
+        std::cout << "ℹ Pasta legado não encontrada: " << caminho_exibido(p.pasta_legado) << std::endl;
         return std::nullopt;
     }
     const fs::path arquivo = arquivo_legado(p);

@@ -13,7 +13,7 @@ namespace arbenta::consulta {
 namespace {
 
 std::string com_caminho(std::string_view modelo, const std::filesystem::path& caminho) {
-    const std::string texto = utf8_caminho(caminho);
+    const std::string texto = caminho_exibido(caminho);
     return preencher_modelo(modelo, {{"{caminho}", texto}});
 }
 

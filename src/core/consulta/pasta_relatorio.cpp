@@ -17,7 +17,7 @@ constexpr std::string_view PROIBIDOS_WINDOWS = "<>:\"/\\|?*";
 constexpr std::size_t CARACTERES_COM_CNPJ = 20;
 
 [[noreturn]] void falhar_pasta(const std::string& acao, const fs::path& pasta, const std::error_code& erro) {
-    throw ErroRelatorio("Não foi possível " + acao + " a pasta " + utf8_caminho(pasta) + ": " +
+    throw ErroRelatorio("Não foi possível " + acao + " a pasta " + caminho_exibido(pasta) + ": " +
                         (erro ? erro.message() : std::string("não é uma pasta")));
 }
 
@@ -144,11 +144,11 @@ fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<I
     const auto registrar = [&](const std::string& linha) {
         if (perfil.regras.relatorios.registra_busca_pasta) saida.registrar(linha);
     };
-    registrar("📁 Pasta base da competência: " + utf8_caminho(base));
+    registrar("📁 Pasta base da competência: " + caminho_exibido(base));
     registrar("🔎 Procurando pasta que começa com o CNPJ: " + cnpj);
 
     if (auto achada = procurar_pasta_empresa(base, cnpj, perfil, saida)) {
-        registrar("✅ Pasta correspondente encontrada: " + utf8_caminho(*achada));
+        registrar("✅ Pasta correspondente encontrada: " + caminho_exibido(*achada));
         return *achada;
     }
 
@@ -158,7 +158,7 @@ fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<I
     // Only a real folder: a file or a link of that name is not the company's folder.
     if (erro || fs::symlink_status(pasta, erro).type() != fs::file_type::directory) falhar_pasta("criar", pasta, erro);
     registrar("⚠️ Pasta do CNPJ não encontrada.");
-    registrar("📁 Pasta criada automaticamente: " + utf8_caminho(pasta));
+    registrar("📁 Pasta criada automaticamente: " + caminho_exibido(pasta));
     return pasta;
 }
 

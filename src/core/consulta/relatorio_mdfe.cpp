@@ -145,7 +145,7 @@ std::string montar_txt_mdfe(const CabecalhoRelatorio& c, const std::vector<ItemL
     t.linha("COMPETÊNCIA.........: " + c.competencia.competencia);
     t.linha("DATA DE GERAÇÃO.....: " + c.data_geracao);
     t.linha("ARQUIVO.............: " + c.arquivo);
-    t.linha("PASTA...............: " + utf8_caminho(c.pasta));
+    t.linha("PASTA...............: " + caminho_exibido(c.pasta));
     t.linha();
     t.linha("RESUMO");
     t.regua('-');
@@ -187,7 +187,7 @@ void escrever_pdf_mdfe(const std::filesystem::path& caminho, const CabecalhoRela
         etapa = "chave " + std::to_string(i + 1) + " de " + std::to_string(lote.size());
         linha_item(doc, lote[i], log);
     }
-    etapa = "gravação de " + utf8_caminho(caminho);
+    etapa = "gravação de " + caminho_exibido(caminho);
     doc.salvar(caminho);
 }
 

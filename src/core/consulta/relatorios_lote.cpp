@@ -60,7 +60,7 @@ std::optional<fs::path> gerar_relatorio_txt_automatico(const PerfilConsulta& per
         const fs::path caminho = c.pasta / caminho_utf8(c.arquivo);
         const std::string texto = perfil.perfil == Perfil::Mdfe ? montar_txt_mdfe(c, lote, log) : montar_txt_cte(c, lote);
         escrever_arquivo_atomico(caminho, texto);
-        saida.registrar_arquivo("📄 TXT salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
+        saida.registrar_arquivo("📄 TXT salvo: " + caminho_exibido(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
     } catch (...) {
         erro = descrever_falha(std::current_exception()).mensagem;
@@ -84,7 +84,7 @@ std::optional<fs::path> gerar_relatorio_pdf(const PerfilConsulta& perfil, const 
         } else {
             escrever_pdf_cte(caminho, c, lote, etapa);
         }
-        saida.registrar_arquivo("📄 PDF salvo: " + utf8_caminho(caminho), caminho, perfil.regras.aba.linhas_link);
+        saida.registrar_arquivo("📄 PDF salvo: " + caminho_exibido(caminho), caminho, perfil.regras.aba.linhas_link);
         return caminho;
     } catch (...) {
         falha = descrever_falha(std::current_exception());

@@ -784,7 +784,7 @@ void DocumentoPdf::salvar(const std::filesystem::path& caminho) {
     if (d.saida.transmitindo()) {
         if (caminho != d.saida.destino())
             throw ErroPdf("o documento PDF é gravado em outro arquivo",
-                          "DocumentoPdf::salvar: transmitido para \"" + utf8_caminho(d.saida.destino()) + "\"");
+                          "DocumentoPdf::salvar: transmitido para \"" + caminho_exibido(d.saida.destino()) + "\"");
         d.fechar_documento(*this);
         d.saida.confirmar();
         d.transmitido = true;

@@ -220,12 +220,12 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         DocumentoPdf doc;
         doc.usar_pool(pool);
         etapa.nome = "gravação de";
-        etapa.caminho = utf8_caminho(caminho_saida);
+        etapa.caminho = caminho_exibido(caminho_saida);
         doc.transmitir_para(caminho_saida);
         etapa.caminho.clear();
         montar_relatorio(doc, notas, valores, titulo_relatorio, razao_social, nome_cnpj, nome_comp, pool, etapa);
         etapa.nome = "gravação de";
-        etapa.caminho = utf8_caminho(caminho_saida);
+        etapa.caminho = caminho_exibido(caminho_saida);
         doc.salvar(caminho_saida);
     } catch (...) {
         falha = descrever_falha(std::current_exception());

@@ -48,7 +48,8 @@ CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent)
     // Not read-only: the user may type into it; nothing reads what is typed.
     log = new QPlainTextEdit(this);
     log->setObjectName(QStringLiteral("log"));
-    log->setFixedHeight(150);
+    log->setMinimumHeight(ALTURA_MINIMA_LOG);
+    log->setMaximumHeight(ALTURA_LOG);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #2c3e50; }"));
     layout->addWidget(log);
     // The pointer becomes a hand over a link line.

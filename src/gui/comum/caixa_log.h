@@ -36,6 +36,11 @@ std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, co
 // The local time of day as "%H:%M:%S".
 std::string hora_atual();
 
+// The log box's height at the window's normal size and the least it keeps on a small screen, where
+// the rest of the tab takes what it needs and the log what is left.
+inline constexpr int ALTURA_LOG = 150;
+inline constexpr int ALTURA_MINIMA_LOG = 52;
+
 class CaixaLog : public QWidget {
     Q_OBJECT
 public:

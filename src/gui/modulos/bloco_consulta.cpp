@@ -15,18 +15,24 @@
 #include "platform/gerenciador_arquivos.h"
 #include "robots/consulta/robo_consulta.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -71,12 +77,6 @@ QPushButton* adicionar_botao(QHBoxLayout* linha, QWidget* pai, const QString& no
     botao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     linha->addWidget(botao, 1);
     return botao;
-}
-
-// The path as the system writes it (backslashes on Windows).
-std::string caminho_exibido(const std::filesystem::path& caminho) {
-    std::filesystem::path p = caminho;
-    return utf8_caminho(p.make_preferred());
 }
 
 }  // namespace
@@ -177,6 +177,9 @@ void BlocoConsulta::criar_caixa_lote() {
     QVBoxLayout* layout = nullptr;
     auto* caixa = criar_caixa_titulada(QStringLiteral("📁 Consulta em Lote por Arquivo:"), QStringLiteral("caixa_lote"),
                                        cartoes.direito.frame, layout);
+    // Narrower sides than the other boxes: a line of the list (a 44-digit key after a 20-character
+    // status) takes nearly the whole card at the window's normal width.
+    layout->setContentsMargins(6, 5, 6, 6);
     auto* linha = new QHBoxLayout();
     btn_importar = adicionar_botao(linha, caixa, QStringLiteral("btn_importar"), QStringLiteral("📥 Importar Arquivo"),
                                    cores_.importar, 30);
@@ -210,6 +213,18 @@ void BlocoConsulta::criar_caixa_lote() {
     txt_lote->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt_lote->setStyleSheet(QStringLiteral("QPlainTextEdit { padding: 0px; }"));
     txt_lote->document()->setDocumentMargin(2);
+    // The status column starts at a tab stop past the widest icon: emoji come from another font
+    // and are not as wide as each other, and the keys line up all the same.
+    const QFontMetricsF medidas(txt_lote->font());
+    qreal icone = 0;
+    for (std::string_view i : consulta::ICONES_STATUS) icone = std::max(icone, medidas.horizontalAdvance(qtexto(i)));
+    txt_lote->setTabStopDistance(std::ceil(medidas.horizontalAdvance(QStringLiteral("000. ")) + icone + 3));
+    // A scroll by the user (wheel, bar, keys on the bar) decides whether the list follows the
+    // entry being consulted: it does while that entry stays in view.
+    QObject::connect(txt_lote->verticalScrollBar(), &QScrollBar::actionTriggered, txt_lote, [this](int) {
+        const auto consultando = lote_.linha_consultando();
+        seguir_consulta_ = !consultando || linha_visivel(*consultando, txt_lote->verticalScrollBar()->sliderPosition());
+    });
     layout->addWidget(txt_lote);
     cartoes.direito.layout->addWidget(caixa);
 }
@@ -237,7 +252,7 @@ void BlocoConsulta::criar_botoes_execucao() {
     QObject::connect(btn_lote, &QPushButton::clicked, btn_lote, [this] { run_lote_thread(); });
     QObject::connect(btn_parar, &QPushButton::clicked, btn_parar, [this] { parar_robo(); });
     QObject::connect(btn_limpar_log, &QPushButton::clicked, btn_limpar_log, [this] { limpar_log(); });
-    cartoes.direito.layout->addSpacing(4);
+    cartoes.direito.layout->addSpacing(2);
     cartoes.direito.layout->addLayout(linha);
 }
 
@@ -246,7 +261,9 @@ void BlocoConsulta::criar_resultado() {
     cartoes.direito.layout->addWidget(criar_rotulo(QStringLiteral("📄 Resultado da Busca:"), 12, true, cartao), 0,
                                       Qt::AlignLeft);
     texto_resultado = criar_caixa_somente_leitura(QStringLiteral("texto_resultado"), 12, cartao);
-    texto_resultado->setMinimumHeight(130);
+    // 130 high at the window's normal size, where it takes the rest of the card; on a small screen
+    // it gives way down to four lines, so that the buttons and the batch stay in view.
+    texto_resultado->setMinimumHeight(60);
     cartoes.direito.layout->addWidget(texto_resultado, 1);
 }
 
@@ -277,7 +294,7 @@ void BlocoConsulta::log_msg_link(const std::string& msg, const std::filesystem::
     } catch (const std::exception&) {
         try {
             log_msg(msg);
-            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(utf8_caminho(caminho)));
+            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(caminho_exibido(caminho)));
         } catch (const std::exception&) {
         }
     }
@@ -290,20 +307,51 @@ void BlocoConsulta::abrir_pasta_arquivo(const std::filesystem::path& caminho) {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Arquivo não encontrado:\n") + exibido);
         return;
     }
-    QString falha;
+    std::optional<std::string> falha;
     try {
-        if (!app->arquivos().mostrar_arquivo(caminho)) falha = QStringLiteral("o gerenciador de arquivos não pôde ser aberto.");
+        falha = app->arquivos().mostrar_arquivo(caminho);
     } catch (const std::exception& e) {
-        falha = QString::fromUtf8(e.what());
+        falha = e.what();
     }
-    if (!falha.isEmpty()) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + falha);
+    if (falha) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + QString::fromStdString(*falha));
 }
 
 // ---- batch --------------------------------------------------------------------------------------
 
 void BlocoConsulta::atualizar_resumo_lote() { lbl_resumo->setText(QString::fromStdString(lote_.texto_resumo())); }
 
-void BlocoConsulta::atualizar_lista_lote() { txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista())); }
+int BlocoConsulta::linhas_visiveis_lote() const {
+    const QTextBlock primeira = txt_lote->document()->firstBlock();
+    const qreal altura = txt_lote->document()->documentLayout()->blockBoundingRect(primeira).height();
+    if (altura <= 0) return 1;
+    return std::max(1, static_cast<int>((txt_lote->viewport()->height() - 2 * txt_lote->document()->documentMargin()) / altura));
+}
+
+bool BlocoConsulta::linha_visivel(std::size_t linha, int primeira_visivel) const {
+    const auto l = static_cast<long long>(linha);
+    return l >= primeira_visivel && l < primeira_visivel + linhas_visiveis_lote();
+}
+
+void BlocoConsulta::atualizar_lista_lote() {
+    QScrollBar* vertical = txt_lote->verticalScrollBar();
+    QScrollBar* horizontal = txt_lote->horizontalScrollBar();
+    // Another batch starts at its top and is followed again; an update of the same batch keeps
+    // where the user left the list.
+    const bool outro_lote = lote_.geracao() != geracao_lista_;
+    geracao_lista_ = lote_.geracao();
+    if (outro_lote) seguir_consulta_ = true;
+    const int topo = outro_lote ? 0 : vertical->value();
+    const int lado = outro_lote ? 0 : horizontal->value();
+    txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista("\t")));
+    horizontal->setValue(lado);
+    vertical->setValue(topo);
+    if (!seguir_consulta_) return;
+    const auto linha = lote_.linha_consultando();
+    if (!linha || linha_visivel(*linha, vertical->value())) return;
+    // The least scroll that brings the entry into view.
+    const int l = static_cast<int>(*linha);
+    vertical->setValue(l < vertical->value() ? l : l - linhas_visiveis_lote() + 1);
+}
 
 bool BlocoConsulta::atualizar_item_lote(std::ptrdiff_t indice, std::string status, std::string mensagem,
                                         std::optional<consulta::Eventos> eventos) {

@@ -130,9 +130,16 @@ private:
     // come back.
     void terminar_execucao();
 
+    // Batch list: how many whole lines the box shows, and whether a line is among them when the
+    // first line shown is primeira_visivel.
+    int linhas_visiveis_lote() const;
+    bool linha_visivel(std::size_t linha, int primeira_visivel) const;
+
     const consulta::PerfilConsulta& perfil_;
     const CoresConsulta cores_;
     consulta::LoteConsulta lote_;
+    std::size_t geracao_lista_ = 0;  // the batch the list shows (LoteConsulta::geracao)
+    bool seguir_consulta_ = true;    // the list keeps the entry being consulted in view
     ExecucaoAba execucao_{ponte()};
     std::shared_ptr<Execucao> atual_;  // the run in progress, if any
     bool parada_pedida_ = false;       // the stop button was pressed during the current run

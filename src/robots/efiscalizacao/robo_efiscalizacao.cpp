@@ -40,11 +40,6 @@ constexpr const char* XPATH_PESQUISAR = "//a[contains(., 'Pesquisar')] | //butto
 
 constexpr const char* LINHA_SEM_PROCESSO = "⚠️ Não há processo em execução no momento.";
 
-std::string caminho_exibido(const fs::path& p) {
-    fs::path a = fs::absolute(p);
-    a.make_preferred();
-    return utf8_caminho(a);
-}
 
 }  // namespace
 
@@ -322,7 +317,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
                 log("✅ Download concluído e organizado com sucesso!");
                 pausa(milliseconds(500));
                 aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
-                                               "Relatório salvo com sucesso em:\n" + caminho_exibido(final_));
+                                               "Relatório salvo com sucesso em:\n" + caminho_exibido(fs::absolute(final_)));
                 // The list is filed: this browser has done its job (a stop may have closed it already).
                 driver_.fechar();
                 return;
@@ -330,7 +325,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
             // Filed as it came, but not a list: the page stays for the user to export again.
             log("⚠️ " + texto_arquivo_vazio(nome));
             aba_.interacao().mostrar_caixa(TipoCaixa::Aviso, "Aviso",
-                                           texto_arquivo_vazio(nome) + "\nSalvo em:\n" + caminho_exibido(final_));
+                                           texto_arquivo_vazio(nome) + "\nSalvo em:\n" + caminho_exibido(fs::absolute(final_)));
             veio_vazio = true;
         }
     } catch (const std::exception& e) {

@@ -215,10 +215,11 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         const fs::path alvo = destino / caminho_utf8(nome);
         const bool vazio = arquivo_vazio(*r.arquivo);
         mover_sem_substituir(*r.arquivo, alvo);
-        ui_.log("Salvo em: " + utf8_caminho(alvo));
+        ui_.log("Salvo em: " + caminho_exibido(alvo));
         // The kind as the folder was named, so that the text names the folder used.
         const std::string tipo = v.tipo == TIPO_DESTINATARIO ? TIPO_DESTINATARIO : TIPO_EMITENTE;
-        const std::string onde = std::string("Salvo em Downloads\\") + tipo + "\\" + p.ano + "\\" + p.mes;
+        const std::string onde =
+            "Salvo em " + caminho_exibido(fs::path("Downloads") / caminho_utf8(tipo) / caminho_utf8(p.ano) / caminho_utf8(p.mes));
         if (vazio) {
             // An empty spreadsheet is filed but not reported as a success.
             ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", texto_arquivo_vazio(nome) + "\n" + onde);

@@ -61,7 +61,7 @@ void emitir_certidao(SessaoWebDriver& s, const ValoresServico& v, InteracaoUsuar
         const bool vazio = arquivo_vazio(*r.arquivo);
         mover_sem_substituir(*r.arquivo, alvo);
         vez.liberar();
-        const std::string caminho = utf8_caminho(alvo);
+        const std::string caminho = caminho_exibido(alvo);
         if (vazio) {
             // Filed as it came, but not a certificate: the user asks for it again.
             ui.log("⚠️ " + texto_arquivo_vazio(nome));

@@ -128,7 +128,7 @@ ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::v
                                    const_cast<wchar_t*>(bloco.data()), nullptr, &si, &pi);
     if (!ok) {
         CloseHandle(job);
-        throw std::runtime_error("não foi possível iniciar " + utf8_caminho(programa));
+        throw std::runtime_error("não foi possível iniciar " + caminho_exibido(programa));
     }
     if (!AssignProcessToJobObject(job, pi.hProcess)) {
         TerminateProcess(pi.hProcess, 1);
