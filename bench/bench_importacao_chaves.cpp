@@ -1,8 +1,11 @@
 // The key-file import of the MDF-e and CT-e tabs on large files:
-//   bench_importacao_chaves [--chaves N] [PASTA]
+//   bench_importacao_chaves [--chaves N] [--gerar] [PASTA]
+//   bench_importacao_chaves --importar ARQUIVO [--perfil mdfe|cte]
 // Writes an XLSX (one key per row, as text, shared strings) and a TXT of N distinct keys
 // (100,000 by default) into PASTA (a temporary folder by default), then imports each with both
-// profiles and prints the seconds of each import.
+// profiles and prints the seconds of each import; with --gerar it only writes the files.
+// --importar imports one existing file once (MDF-e profile unless --perfil cte), for timing the
+// whole process from outside.
 #include "core/arquivo_em_gravacao.h"
 #include "core/caminhos.h"
 #include "core/consulta/importacao_chaves.h"
@@ -86,25 +89,39 @@ void medir(const std::filesystem::path& arquivo, const PerfilConsulta& perfil, c
     const ResultadoImportacao r = importar_arquivo_chaves(arquivo, perfil);
     const std::chrono::duration<double> s = std::chrono::steady_clock::now() - inicio;
     const long importadas = static_cast<long>(r.importadas);
-    std::printf("%-5s %-5s %8ld chaves  %.3f s%s\n", utf8_caminho(arquivo.extension()).c_str(), nome, importadas,
-                s.count(), importadas == esperado ? "" : "  (ERRO: contagem inesperada)");
+    std::printf("%-5s %-5s %8ld chaves  %.3f s%s%s\n", utf8_caminho(arquivo.extension()).c_str(), nome, importadas,
+                s.count(), r.incompleta ? "  (lido em parte)" : "",
+                esperado < 0 || importadas == esperado ? "" : "  (ERRO: contagem inesperada)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     long n = 100000;
-    std::filesystem::path pasta;
+    bool so_gerar = false;
+    std::filesystem::path pasta, importar;
+    const PerfilConsulta* perfil = &PERFIL_MDFE;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--chaves" && i + 1 < argc) {
             n = std::stol(argv[++i]);
+        } else if (a == "--gerar") {
+            so_gerar = true;
+        } else if (a == "--importar" && i + 1 < argc) {
+            importar = caminho_utf8(argv[++i]);
+        } else if (a == "--perfil" && i + 1 < argc && (std::string(argv[i + 1]) == "mdfe" || std::string(argv[i + 1]) == "cte")) {
+            perfil = std::string(argv[++i]) == "cte" ? &PERFIL_CTE : &PERFIL_MDFE;
         } else if (!a.empty() && a[0] != '-') {
             pasta = caminho_utf8(a);
         } else {
-            std::cerr << "uso: bench_importacao_chaves [--chaves N] [PASTA]\n";
+            std::cerr << "uso: bench_importacao_chaves [--chaves N] [--gerar] [PASTA]\n"
+                         "     bench_importacao_chaves --importar ARQUIVO [--perfil mdfe|cte]\n";
             return 2;
         }
+    }
+    if (!importar.empty()) {
+        medir(importar, *perfil, perfil == &PERFIL_CTE ? "CT-e" : "MDF-e", -1);
+        return 0;
     }
     if (n < 1 || n > 999999999) {
         std::cerr << "--chaves: de 1 a 999999999\n";
@@ -120,6 +137,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%ld chaves; XLSX %.1f MB, TXT %.1f MB em %s\n", n, double(std::filesystem::file_size(xlsx)) / 1e6,
                 double(std::filesystem::file_size(txt)) / 1e6, utf8_caminho(pasta).c_str());
+    if (so_gerar) return 0;
     for (const auto& arquivo : {xlsx, txt}) {
         medir(arquivo, PERFIL_MDFE, "MDF-e", n);
         medir(arquivo, PERFIL_CTE, "CT-e", n);

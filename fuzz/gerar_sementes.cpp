@@ -1,8 +1,8 @@
 // Writes the seed inputs of a fuzz target into a folder, from the fixtures the tests build:
 // workbooks of the register and reader tests, store and previous-installation texts, settings
-// files, the consultation pages of tests/dados, and a few CSV byte rules (scripts/fuzz.sh adds
-// generated NF-e spreadsheets).
-//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver> PASTA
+// files, the consultation pages of tests/dados, a few CSV byte rules (scripts/fuzz.sh adds
+// generated NF-e spreadsheets), chromedriver's answers and key-list texts.
+//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver|chaves> PASTA
 #include "core/cadastro/planilha_cadastro.h"
 #include "core/empresa.h"
 #include "core/fernet.h"
@@ -126,13 +126,22 @@ void sementes_webdriver(const fs::path& pasta) {
             std::string("\x01") + R"j({"value":{"error":"no such element","message":"no such element: Unable to )j"
                                    R"j(locate element\n  (Session info: chrome=120)","stacktrace":"#0 0x55\n#1 0x56\n"}})j");
     semente(pasta, "erro_sem_objeto.json", std::string("\x03") + R"({"value":"falhou"})");
+
+void sementes_chaves(const fs::path& pasta) {
+    const std::string k = teste::chave_nfe("12345678000190", 7);
+    const std::string sp = "35" + k.substr(2);
+    semente(pasta, "lista.txt", k + "\r\n" + sp + "\r\n" + k + "\n");
+    semente(pasta, "csv.csv", "nome;chave\n\"A\xE7\xE3o\";\"" + sp + "\"\nNFe" + k + ";_" + sp + "\n");
+    semente(pasta, "controles.txt", std::string(1, '\0') + sp + std::string("\x1A\xC2\x85", 3) + k + "\x7F");
+    semente(pasta, "utf8.txt", "\xEF\xBB\xBF" "Chave:\xC2\xA0" + sp + " \xE2\x9C\x85" + k + "\xC2\xBA \xD9\xA3" + sp);
+    semente(pasta, "latin1.txt", "Descri\xE7\xE3o \xE9" + sp + " caf\xE9" + k + " " + sp.substr(0, 20) + "\xFF" + sp.substr(20));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver> PASTA\n");
+        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver|chaves> PASTA\n");
         return 2;
     }
     const std::string alvo = argv[1];
@@ -144,6 +153,7 @@ int main(int argc, char** argv) {
     else if (alvo == "csv") sementes_csv(pasta);
     else if (alvo == "html") sementes_html(pasta);
     else if (alvo == "webdriver") sementes_webdriver(pasta);
+    else if (alvo == "chaves") sementes_chaves(pasta);
     else {
         std::fprintf(stderr, "alvo desconhecido: %s\n", alvo.c_str());
         return 2;

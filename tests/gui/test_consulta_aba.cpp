@@ -28,6 +28,13 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -280,6 +287,7 @@ TEST_F(ConsultaAba, ImportarPeloDialogo) {
         if (!c.mdfe()) amb.dialogos.respostas = {true};
         amb.dialogos.arquivos.assign(1, QString::fromStdString(utf8_caminho(arquivo)));
         a.btn_importar->click();
+        ASSERT_TRUE(teste::esperar_importacao(a));
         ASSERT_EQ(a.lote().tamanho(), 3u);
         EXPECT_EQ(a.lote().chaves_lote()[2].chave, chaves[2]);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 3 |")));
@@ -288,16 +296,83 @@ TEST_F(ConsultaAba, ImportarPeloDialogo) {
         EXPECT_EQ(caixa.tipo, QStringLiteral("informacao"));
         if (c.mdfe()) {
             EXPECT_EQ(linhas_log(*a.caixa_log),
-                      (QStringList{QStringLiteral("> 📁 Arquivo importado com sucesso."), QStringLiteral("> 📄 Arquivo: lista.csv"),
+                      (QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: lista.csv"),
+                                   QStringLiteral("> 📁 Arquivo importado com sucesso."), QStringLiteral("> 📄 Arquivo: lista.csv"),
                                    QStringLiteral("> ✅ Chaves importadas: 3"), QStringLiteral("> 🔁 Duplicadas removidas: 3")}));
             EXPECT_EQ(caixa.titulo, QStringLiteral("Importação concluída"));
         } else {
-            EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> 📁 lista.csv | ✅ 3 chaves")}));
+            EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: lista.csv"),
+                                                             QStringLiteral("> 📁 lista.csv | ✅ 3 chaves")}));
             EXPECT_EQ(caixa.titulo, QStringLiteral("OK"));
             EXPECT_EQ(caixa.texto, QStringLiteral("3 chaves importadas.\nClique em ▶️ INICIAR LOTE."));
         }
     }
 }
+
+#ifndef _WIN32
+// The file is read away from the window: while the read waits for its bytes (a named pipe that
+// the test fills later), events are handled, every button of the tab is disabled and does
+// nothing, the log says that the file is being read, and the batch is still the earlier one; once
+// the bytes have come, the new batch, the report and its box, and the buttons are back.
+TEST_F(ConsultaAba, ImportacaoLeOArquivoForaDaJanela) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        teste::importar_chaves(amb, a, teste::chaves_sp(1));  // the earlier batch
+        const fs::path fila = amb.pasta.caminho() / "fila.txt";
+        fs::remove(fila);
+        ASSERT_EQ(mkfifo(fila.c_str(), 0600), 0);
+        std::promise<void> liberar;
+        std::thread escritor([&fila, f = liberar.get_future()]() mutable {
+            f.wait();
+            std::ofstream saida(fila);
+            for (const auto& k : teste::chaves_sp(5)) saida << k << "\r\n";
+        });
+        struct Liberar {  // the writer always gets to write and end, whatever fails below
+            std::promise<void>& p;
+            std::thread& t;
+            bool feito = false;
+            void agora() {
+                if (!feito) p.set_value();
+                feito = true;
+            }
+            ~Liberar() {
+                agora();
+                t.join();
+            }
+        } liberacao{liberar, escritor};
+
+        a.caixa_log->limpar_log();
+        amb.dialogos.vistas.clear();
+        if (!c.mdfe()) amb.dialogos.respostas = {true};
+        amb.dialogos.arquivos.assign(1, QString::fromStdString(fila.string()));
+        a.btn_importar->click();
+        EXPECT_TRUE(a.importacao_em_andamento());
+        amb.dialogos.vistas.clear();  // the CT-e origin question
+        bool disparou = false;
+        QTimer::singleShot(0, a.btn_importar, [&] { disparou = true; });
+        EXPECT_TRUE(teste::esperar([&] { return disparou; }));
+        const std::vector<QPushButton*> botoes = {a.btn_importar, a.btn_exportar, a.btn_exportar_pdf, a.btn_limpar,
+                                                  a.btn_buscar,   a.btn_lote,     a.btn_parar,        a.btn_limpar_log};
+        for (QPushButton* b : botoes) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(linhas_log(*a.caixa_log), QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: fila.txt")});
+        a.limpar_lote();
+        a.run_lote_thread();
+        a.importar_arquivo_chaves();
+        EXPECT_EQ(a.lote().tamanho(), 1u);
+        EXPECT_TRUE(amb.dialogos.vistas.empty());
+        EXPECT_TRUE(a.importacao_em_andamento());
+
+        liberacao.agora();
+        ASSERT_TRUE(teste::esperar_importacao(a));
+        EXPECT_EQ(a.lote().tamanho(), 5u);
+        for (QPushButton* b : botoes) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+        EXPECT_EQ(amb.dialogos.vistas[0].titulo, c.mdfe() ? QStringLiteral("Importação concluída") : QStringLiteral("OK"));
+        EXPECT_EQ(linhas_log(*a.caixa_log).size(), c.mdfe() ? 5 : 2);
+    }
+}
+#endif
 
 // The restart question when every entry is done (No: nothing starts, nothing changes; Yes: all
 // pending again, the batch worker starts), and no question while an entry is "ERRO".

@@ -250,6 +250,81 @@ TEST(LeitorXlsx, PercorrerEntregaAsAbasLidasAntesDaFalha) {
     EXPECT_EQ(lidas, (std::vector<std::string>{"Boa=7"}));
 }
 
+namespace {
+
+// "aba!linha,coluna=texto" for every cell, as kept by percorrer_planilhas or streamed.
+using Vistas = std::vector<std::string>;
+
+std::string vista(const std::string& aba, int linha, int coluna, std::string_view texto) {
+    return aba + "!" + std::to_string(linha) + "," + std::to_string(coluna) + "=" + std::string(texto);
+}
+
+Vistas em_fluxo(const std::filesystem::path& arquivo, const Limites& limites, Vistas& abas) {
+    Vistas vistas;
+    std::string aba;
+    percorrer_celulas(
+        arquivo,
+        [&](const std::string& nome) {
+            abas.push_back(nome);
+            aba = nome;
+        },
+        [&](const CelulaLida& c) { vistas.push_back(vista(aba, c.linha, c.coluna, c.texto)); }, limites);
+    return vistas;
+}
+
+}  // namespace
+
+// The stream hands over the cells that a whole read keeps, in the same order, each sheet named
+// as its cells begin; a failure comes after the cells read before it, in the same sheet too;
+// and its caps count what it hands over.
+TEST(LeitorXlsx, FluxoDeCelulasComoAsAbasLidas) {
+    PastaTemporaria tmp;
+    // The workbook of another writer (shared strings, numbers, formulas, booleans, two sheets),
+    // and a hand-made one whose middle sheet has no cell.
+    const auto arquivo = tmp / "fluxo.xlsx";
+    arbenta::teste::escrever_arquivo(arquivo, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
+    const auto tres_abas = tmp / "tres_abas.xlsx";
+    escrever_zip(tres_abas, arbenta::teste::pasta_manual_abas(
+                                {{"Um", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+                                 {"Vazia", ""},
+                                 {"Fim", R"(<row r="10"><c r="C10" t="inlineStr"><is><t>último</t></is></c></row>)"}}));
+    for (const auto& [pasta, nomes] : {std::pair{arquivo, Vistas{"Dados", "Ação Nº2"}}, std::pair{tres_abas, Vistas{"Um", "Vazia", "Fim"}}}) {
+        Vistas guardadas;
+        percorrer_planilhas(pasta, [&](const Planilha& p) {
+            for (const Celula& cel : p.celulas) guardadas.push_back(vista(p.nome, cel.linha, cel.coluna, cel.texto));
+        });
+        Vistas abas;
+        EXPECT_EQ(em_fluxo(pasta, Limites{}, abas), guardadas);
+        EXPECT_EQ(abas, nomes);
+    }
+
+    // Three cells pass a cap of three cells, the fourth does not: the three were handed over.
+    Limites tres;
+    tres.celulas = 3;
+    Vistas lidas;
+    EXPECT_THROW(percorrer_celulas(
+                     arquivo, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, tres),
+                 ErroXlsx);
+    EXPECT_EQ(lidas, (Vistas{"Nome", "Água & <Cia>", "42"}));
+    // The text handed over counts each cell's text, the shared ones too.
+    Limites texto;
+    texto.bytes_texto = std::string("Nome").size() + std::string("Água & <Cia>").size() + 1;
+    lidas.clear();
+    EXPECT_THROW(percorrer_celulas(
+                     arquivo, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, texto),
+                 ErroXlsx);
+    EXPECT_EQ(lidas.size(), 2u);
+
+    // Damaged XML after two cells of a sheet: both were handed over before the failure.
+    const auto quebrado = tmp / "quebrado.xlsx";
+    escrever_zip(quebrado, pasta_manual(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row><row r="2"><c>)"));
+    lidas.clear();
+    EXPECT_THROW(percorrer_celulas(
+                     quebrado, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, Limites{}),
+                 ErroXlsx);
+    EXPECT_EQ(lidas, (Vistas{"1", "2"}));
+}
+
 TEST(LeitorXlsx, PrimeiraAbaSemLerAsOutras) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "primeira.xlsx";

@@ -5,6 +5,7 @@
 #include "core/caminhos.h"
 #include "core/consulta/chave_acesso.h"
 #include "core/consulta/importacao_chaves.h"
+#include "core/consulta/modelo_texto.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
@@ -366,6 +367,7 @@ void BlocoConsulta::aviso(std::string_view texto) {
 }
 
 void BlocoConsulta::importar_arquivo_chaves() {
+    if (importando_) return;  // the button is disabled meanwhile
     if (execucao_.em_andamento()) {
         aviso(perfil_.aviso_importar_ocupado);
         return;
@@ -389,7 +391,25 @@ void BlocoConsulta::importar_arquivo_chaves() {
                                                             filtros.join(QStringLiteral(";;")));
     if (escolhido.isEmpty()) return;
 
-    consulta::ResultadoImportacao r = consulta::importar_arquivo_chaves(caminho_utf8(escolhido.toStdString()), perfil_);
+    iniciar_importacao(caminho_utf8(escolhido.toStdString()));
+}
+
+void BlocoConsulta::iniciar_importacao(const std::filesystem::path& arquivo) {
+    importando_ = true;
+    habilitar_botoes(false);
+    log_msg(consulta::preencher_modelo(consulta::LOG_LENDO_ARQUIVO, {{"{arquivo}", nome_arquivo_utf8(arquivo)}}));
+    auto resultado = std::make_shared<consulta::ResultadoImportacao>();
+    const consulta::PerfilConsulta* perfil = &perfil_;
+    Trabalho trabalho;
+    trabalho.executar = [resultado, arquivo, perfil] { *resultado = consulta::importar_arquivo_chaves(arquivo, *perfil); };
+    trabalho.ao_terminar = [this, resultado] { terminar_importacao(std::move(*resultado)); };
+    // Without a thread to spare, the file is read here, as the window waits.
+    if (!iniciar_trabalhador(ponte(), std::move(trabalho))) terminar_importacao(consulta::importar_arquivo_chaves(arquivo, perfil_));
+}
+
+void BlocoConsulta::terminar_importacao(consulta::ResultadoImportacao r) {
+    importando_ = false;
+    habilitar_botoes(true);
     if (r.novo_lote) {
         lote_.substituir(std::move(*r.novo_lote));
         atualizar_resumo_lote();
@@ -397,6 +417,12 @@ void BlocoConsulta::importar_arquivo_chaves() {
     }
     for (const std::string& linha : r.linhas_log) log_msg(linha);
     criar_interacao().mostrar_caixa(r.caixa.tipo, r.caixa.titulo, r.caixa.texto);
+}
+
+void BlocoConsulta::habilitar_botoes(bool habilitados) {
+    for (QPushButton* b : {btn_importar, btn_exportar, btn_exportar_pdf, btn_limpar, btn_buscar, btn_lote, btn_parar,
+                           btn_limpar_log})
+        b->setEnabled(habilitados);
 }
 
 consulta::SaidaRelatorio BlocoConsulta::saida_relatorio() {
@@ -419,6 +445,7 @@ void BlocoConsulta::exportar_resultado_pdf() {
 }
 
 void BlocoConsulta::limpar_lote() {
+    if (importando_) return;  // the button is disabled meanwhile
     if (execucao_.em_andamento()) {
         aviso(perfil_.aviso_limpar_ocupado);
         return;
@@ -445,7 +472,7 @@ consulta::OpcoesConsulta BlocoConsulta::opcoes() const {
 std::string BlocoConsulta::chave_nfe() const { return ent_chave->text().toStdString(); }
 
 void BlocoConsulta::run_thread() {
-    if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
+    if (execucao_.em_andamento() || importando_) return;  // the button is disabled meanwhile
     if (!empresa_selecionada()) {
         aviso(perfil_.aviso_sem_empresa);
         return;
@@ -459,7 +486,7 @@ void BlocoConsulta::run_thread() {
 }
 
 void BlocoConsulta::run_lote_thread() {
-    if (execucao_.em_andamento()) return;
+    if (execucao_.em_andamento() || importando_) return;
     if (!empresa_selecionada()) {
         aviso(perfil_.aviso_sem_empresa);
         return;

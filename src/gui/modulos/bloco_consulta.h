@@ -6,6 +6,7 @@
 // (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the click) and the end of every
 // run.
 #include "core/consulta/aba_consulta.h"
+#include "core/consulta/importacao_chaves.h"
 #include "core/consulta/lote_consulta.h"
 #include "core/consulta/saida_relatorio.h"
 #include "core/consulta/perfil.h"
@@ -58,7 +59,10 @@ public:
                              std::optional<consulta::Eventos> eventos = std::nullopt);
 
     // The buttons' actions.
-    void importar_arquivo_chaves();  // "📥 Importar Arquivo"
+    // "📥 Importar Arquivo": the chosen file is read on a worker thread, the tab's buttons disabled
+    // and the window responsive meanwhile; the new batch, the log lines and the box come once it
+    // has been read.
+    void importar_arquivo_chaves();
     void exportar_resultado_lote();  // "📤 Gerar TXT"
     void exportar_resultado_pdf();   // "📄 Gerar PDF"
     // Where the reports log: the log box, with the clickable saved-file line where the tab has one.
@@ -74,6 +78,8 @@ public:
     std::string chave_nfe() const;
     // From a start that passed its checks until the worker has ended and the tab was told.
     bool execucao_em_andamento() const { return execucao_.em_andamento(); }
+    // From the file's choice until its keys are in the batch (or the import gave up).
+    bool importacao_em_andamento() const { return importando_; }
     // The run flag (robo_rodando): raised as a run begins, cleared by the stop and the run's end.
     bool robo_rodando() const { return execucao_.robo_rodando()->load(); }
 
@@ -129,6 +135,11 @@ private:
     // The run is over (UI thread): entries left "CONSULTANDO" become "ERRO", the start buttons
     // come back.
     void terminar_execucao();
+    // The chosen file read on a worker thread, then terminar_importacao on the UI thread.
+    void iniciar_importacao(const std::filesystem::path& arquivo);
+    void terminar_importacao(consulta::ResultadoImportacao resultado);
+    // Every button of the tab, as an import begins (false) and ends (true).
+    void habilitar_botoes(bool habilitados);
 
     // Batch list: how many whole lines the box shows, and whether a line is among them when the
     // first line shown is primeira_visivel.
@@ -143,6 +154,7 @@ private:
     ExecucaoAba execucao_{ponte()};
     std::shared_ptr<Execucao> atual_;  // the run in progress, if any
     bool parada_pedida_ = false;       // the stop button was pressed during the current run
+    bool importando_ = false;          // a key file is being read
 };
 
 }  // namespace arbenta::gui
