@@ -126,6 +126,7 @@ void sementes_webdriver(const fs::path& pasta) {
             std::string("\x01") + R"j({"value":{"error":"no such element","message":"no such element: Unable to )j"
                                    R"j(locate element\n  (Session info: chrome=120)","stacktrace":"#0 0x55\n#1 0x56\n"}})j");
     semente(pasta, "erro_sem_objeto.json", std::string("\x03") + R"({"value":"falhou"})");
+}
 
 void sementes_chaves(const fs::path& pasta) {
     const std::string k = teste::chave_nfe("12345678000190", 7);
