@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks that every source file under src/, its Windows branches included, compiles for Windows:
+# Checks that every source file under src/ and tests/, its Windows branches included, compiles
+# for Windows:
 # mingw-w64 in syntax-only mode, with the Linux Qt and library headers standing in for the
 # Windows ones (searched after mingw's own, so the C and Windows headers are mingw's). Nothing is
-# linked or run. Ends with one line "N files, N failed".
+# linked or run (scripts/compilar-windows.sh builds and links the real thing). Ends with one line
+# "N files, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/instalar-dependencias.sh --windows || exit 1
@@ -13,10 +15,10 @@ FLAGS=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
        # attribute means nothing here.
        -Wno-attributes -Wno-ignored-attributes
        -DUNICODE -D_UNICODE -DQT_NO_DEBUG
-       -Isrc
-       -idirafter "$QT" -idirafter "$QT/QtCore" -idirafter "$QT/QtGui" -idirafter "$QT/QtWidgets"
+       -Isrc -Itests/support -Itests/pdf -DARBENTA_DADOS_TESTE='"tests/dados"'
+       -idirafter "$QT" -idirafter "$QT/QtCore" -idirafter "$QT/QtGui" -idirafter "$QT/QtWidgets" -idirafter "$QT/QtTest"
        -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
-mapfile -t ARQUIVOS < <(find src -name '*.cpp' | sort)
+mapfile -t ARQUIVOS < <(find src tests -name '*.cpp' | sort)
 FALHAS=0
 TEMP=$(mktemp -d)
 trap 'rm -rf "$TEMP"' EXIT

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 using namespace arbenta;
@@ -57,7 +56,7 @@ protected:
         esperar_com_eventos([&] { return plataforma::trabalhadores_ativos() == 0; }, 30s);
         const std::string pasta = perfis.caminho().string();
         for (int i = 0; i < 50 && !teste::processos_com(pasta).empty(); ++i) {
-            for (long pid : teste::processos_com(pasta)) kill(static_cast<pid_t>(pid), SIGKILL);
+            teste::encerrar_processos_com(pasta);
             std::this_thread::sleep_for(100ms);
         }
     }

@@ -120,7 +120,7 @@ long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t li
 
 std::string ler_arquivo(const std::filesystem::path& caminho) {
     std::ifstream f(caminho, std::ios::binary);
-    if (!f) throw std::runtime_error("não abriu " + caminho.string());
+    if (!f) throw std::runtime_error("não abriu " + utf8_caminho(caminho));
     std::ostringstream ss;
     ss << f.rdbuf();
     return ss.str();
@@ -136,7 +136,7 @@ void escrever_arquivo(const std::filesystem::path& caminho, const std::string& b
     if (caminho.has_parent_path()) std::filesystem::create_directories(caminho.parent_path());
     std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) throw std::runtime_error("não escreveu " + caminho.string());
+    if (!f) throw std::runtime_error("não escreveu " + utf8_caminho(caminho));
 }
 
 std::vector<std::string> nomes_na_pasta(const std::filesystem::path& pasta) {
