@@ -14,7 +14,7 @@ FLAGS=(-std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror
        # Qt's headers declare their classes dllimport; without the import libraries that
        # attribute means nothing here.
        -Wno-attributes -Wno-ignored-attributes
-       -DUNICODE -D_UNICODE -DQT_NO_DEBUG
+       -DUNICODE -D_UNICODE -DQT_NO_DEBUG -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_TESTLIB_LIB
        -Isrc -Itests/support -Itests/pdf -DARBENTA_DADOS_TESTE='"tests/dados"'
        -idirafter "$QT" -idirafter "$QT/QtCore" -idirafter "$QT/QtGui" -idirafter "$QT/QtWidgets" -idirafter "$QT/QtTest"
        -idirafter /usr/include/x86_64-linux-gnu -idirafter /usr/include)
