@@ -10,7 +10,8 @@
 # and of the host Qt tools. The .pc files and CMake configurations inside hold that absolute
 # path, so a prefix is never moved: a new key builds a new prefix. A library that was built is
 # marked done, so an interrupted build resumes where it stopped.
-#   JOBS   parallel compile jobs (default 8)
+#   --prefixo   prints the prefix's path only; exit status 0 when it is complete
+#   JOBS        parallel compile jobs (default 8)
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/../.." && pwd)
 TOOLCHAIN="$RAIZ/cmake/windows-mingw64.cmake"
@@ -43,6 +44,12 @@ versoes() {
 }
 CHAVE=$(versoes | sha256sum | cut -c1-16)
 PREFIXO="$CACHE/$CHAVE"
+if [ "${1:-}" = "--prefixo" ]; then
+  # Only the path, and whether that prefix is complete (exit status); nothing is built.
+  echo "$PREFIXO"
+  [ -f "$PREFIXO/.completo" ]
+  exit
+fi
 if [ -f "$PREFIXO/.completo" ]; then
   msg "prefixo em cache: $PREFIXO"
   echo "$PREFIXO"
@@ -74,7 +81,8 @@ unpack() {
     tar xzf "$CACHE/fontes/"litehtml_*.orig.tar.gz -C "$destino" --strip-components=1
   else
     [ -f "$CACHE/fontes/$dsc" ] || { msg "não foi possível baixar $pacote"; exit 1; }
-    dpkg-source --no-check -x "$CACHE/fontes/$dsc" "$destino" >/dev/null
+    dpkg-source --no-check -x "$CACHE/fontes/$dsc" "$destino" >"$OBRA/$pacote.dpkg-source.log" 2>&1 ||
+      { cat "$OBRA/$pacote.dpkg-source.log" >&2; exit 1; }
   fi
   echo "$destino"
 }
