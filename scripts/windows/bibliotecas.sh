@@ -36,7 +36,7 @@ for p in "${FONTES_DEB[@]}"; do
 done
 
 versoes() {
-  sha256sum "$0" "$TOOLCHAIN"
+  cat "$0" "$TOOLCHAIN" | sha256sum
   for p in "${FONTES_DEB[@]}"; do echo "${DSC[$p]}"; done
   "$MINGW-g++-posix" --version | head -1
   dpkg-query -W g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
