@@ -20,11 +20,18 @@ inicio=$SECONDS
 PREFIXO=$(prefixo_bibliotecas)
 [ -f "$PREFIXO/.completo" ] || { echo "as bibliotecas de Windows não foram construídas" >&2; exit 1; }
 
+# A build made against another prefix (a new key) starts afresh: its cache names that prefix.
+if [ "$(cat "$PASTA_WINDOWS/.prefixo" 2>/dev/null)" != "$PREFIXO" ]; then
+  rm -rf "$PASTA_WINDOWS"
+  mkdir -p "$PASTA_WINDOWS"
+  echo "$PREFIXO" > "$PASTA_WINDOWS/.prefixo"
+fi
 cmake -S . -B "$PASTA_WINDOWS" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$RAIZ/cmake/windows-mingw64.cmake" -DARBENTA_WIN_PREFIX="$PREFIXO" \
   -DCMAKE_PREFIX_PATH="$PREFIXO" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DARBENTA_TESTS=ON -DARBENTA_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DARBENTA_TESTS=ON -DARBENTA_WERROR=ON >/dev/null
 cmake --build "$PASTA_WINDOWS" -j"$JOBS"
 
 # The program folder: the executable, every DLL it loads (Qt's, the libraries', the mingw

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -16,10 +18,6 @@
 namespace arbenta::plataforma {
 
 namespace {
-
-QString nativo(const std::filesystem::path& p) {
-    return QString::fromStdString(utf8_caminho(std::filesystem::absolute(p)));
-}
 
 #ifdef _WIN32
 class GerenciadorWindows : public GerenciadorArquivos {
@@ -39,6 +37,10 @@ public:
     }
 };
 #else
+QString nativo(const std::filesystem::path& p) {
+    return QString::fromStdString(utf8_caminho(std::filesystem::absolute(p)));
+}
+
 class GerenciadorXdg : public GerenciadorArquivos {
 public:
     bool abrir_pasta(const std::filesystem::path& pasta) override {
