@@ -107,7 +107,7 @@ for exe in programas:
     if problemas or f:
         print("\n".join("    " + l for l in log.splitlines()[-60:]))
     passou += p; falhou += f; pulou += s
-open(os.path.join(temp, "total"), "w").write(f"{passou} {falhou} {pulou}")
+open(os.path.join(temp, "total"), "w").write(f"{passou} {falhou} {pulou}\n")
 PY
 read -r PASS FAIL SKIP < "$TEMP/total" || { PASS=0; FAIL=1; SKIP=0; }
 echo "testar-windows: $((SECONDS - inicio)) s"

@@ -1,6 +1,7 @@
 #include "core/arquivo_em_gravacao.h"
 
 #include "core/caminhos.h"
+#include "core/tempo_arquivo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -171,7 +172,7 @@ void ArquivoEmGravacao::confirmar() {
     if (!fechado) falhar("fechar", causa_errno(errno, "falha ao fechar"));
     std::error_code ec;
     if (opcoes_.tempo) {
-        std::filesystem::last_write_time(temporario_, *opcoes_.tempo, ec);
+        definir_tempo_modificacao(temporario_, *opcoes_.tempo, ec);
         if (ec) falhar("dar a data a", ec.message());
     }
 #ifdef _WIN32
