@@ -1,9 +1,8 @@
 #include "core/compressao.h"
 
-#include <libdeflate.h>
+#include "core/reserva.h"
 
-#include <mutex>
-#include <vector>
+#include <libdeflate.h>
 
 namespace arbenta {
 
@@ -12,61 +11,17 @@ namespace {
 // Level 1: the reports' text shrinks to about a fifth all the same.
 constexpr int kNivel = 1;
 
-// The compressors made so far, lent to one call at a time and kept for the next one. Not a
-// thread_local object: with MinGW its destructor runs after the thread's storage is gone and
-// crashes the thread's exit.
-class Reserva {
-public:
-    ~Reserva() {
-        for (libdeflate_compressor* c : livres_) libdeflate_free_compressor(c);
-    }
-    libdeflate_compressor* tomar() {
-        {
-            std::lock_guard trava(mutex_);
-            if (!livres_.empty()) {
-                libdeflate_compressor* c = livres_.back();
-                livres_.pop_back();
-                return c;
-            }
-        }
-        return libdeflate_alloc_compressor(kNivel);
-    }
-    void devolver(libdeflate_compressor* c) noexcept {
-        std::lock_guard trava(mutex_);
-        try {
-            livres_.push_back(c);
-        } catch (...) {
-            libdeflate_free_compressor(c);
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<libdeflate_compressor*> livres_;
-};
-
-Reserva& reserva() {
-    static Reserva r;
-    return r;
-}
-
-// One compressor for the length of one call.
-struct Emprestimo {
-    libdeflate_compressor* c = reserva().tomar();
-    Emprestimo() = default;
-    Emprestimo(const Emprestimo&) = delete;
-    Emprestimo& operator=(const Emprestimo&) = delete;
-    ~Emprestimo() {
-        if (c) reserva().devolver(c);
-    }
+struct LiberarCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
 template <typename Limite, typename Comprimir>
 bool comprimir(std::string_view entrada, std::string& saida, Limite limite, Comprimir fazer) {
-    const Emprestimo e;
-    if (!e.c) return false;
-    saida.resize(limite(e.c, entrada.size()));
-    const std::size_t n = fazer(e.c, entrada.data(), entrada.size(), saida.data(), saida.size());
+    const auto e = reserva_do_programa<libdeflate_compressor, LiberarCompressor>().tomar(
+        [] { return libdeflate_alloc_compressor(kNivel); });
+    if (!e) return false;
+    saida.resize(limite(e.get(), entrada.size()));
+    const std::size_t n = fazer(e.get(), entrada.data(), entrada.size(), saida.data(), saida.size());
     saida.resize(n);
     return n != 0;
 }

@@ -138,7 +138,7 @@ TEST(Motor, XlsxLidoDeVolta) {
     executar(aba, e);
     EXPECT_TRUE(e.tem("   ⚠️ Coluna 'Valor' não encontrada em " + NOME + "."));
     const fs::path xlsx = s.caminho() / "Fora do Estado" / caminho_utf8("12345678000190 - Empresa Ação Ltda") /
-                          "Destinatário_12345678000190_Fora_BA_05-2024.xlsx";
+                          caminho_utf8("Destinatário_12345678000190_Fora_BA_05-2024.xlsx");
     const auto planilhas = xlsx::ler_planilhas(xlsx);
     ASSERT_EQ(planilhas.size(), 1u);
     const auto grade = planilhas[0].como_grade();
