@@ -56,7 +56,7 @@ done
 # The README's sections for the user, as Windows text (CRLF).
 awk '/^## /{mostrar = ($0 ~ /^## (What it does|Settings|On Windows)$/)} mostrar' README.md |
   sed 's/$/\r/' > "$PROGRAMA/LEIA-ME.txt"
-"$MINGW-strip" --strip-unneeded "$PROGRAMA/arbenta.exe"
+find "$PROGRAMA" \( -name '*.exe' -o -name '*.dll' \) -exec "$MINGW-strip" --strip-unneeded {} +
 
 (cd "$PACOTE" && rm -f arbenta-fiscal-win64.zip && zip -qr9 arbenta-fiscal-win64.zip arbenta-fiscal)
 

@@ -200,9 +200,10 @@ construir_gumbo() {
       -o "$g/_obj/$(basename "$c" .c).o"
   done
   "$MINGW-ar" rcs "$PREFIXO/lib/libgumbo.a" "$g"/_obj/*.o
-  mkdir -p "$PREFIXO/include"
-  cp "$g/include/gumbo.h" "$PREFIXO/include/"
-  cp "$g"/include/gumbo/*.h "$PREFIXO/include/"
+  # The public headers only, as libgumbo-dev has them (litehtml's gumbo.h finds tag_enum.h in
+  # gumbo/; the others are the parser's own and would shadow names such as error.h).
+  install -Dm644 "$g/include/gumbo.h" "$PREFIXO/include/gumbo.h"
+  install -Dm644 "$g/include/gumbo/tag_enum.h" "$PREFIXO/include/gumbo/tag_enum.h"
   mkdir -p "$PREFIXO/lib/pkgconfig"
   cat > "$PREFIXO/lib/pkgconfig/gumbo.pc" <<PC
 prefix=$PREFIXO
