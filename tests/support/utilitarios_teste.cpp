@@ -236,8 +236,11 @@ ResultadoComando executar(const std::string& programa, const std::vector<std::st
 
 bool criar_link_pasta(const std::filesystem::path& alvo, const std::filesystem::path& link) {
 #ifdef _WIN32
-    // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE (developer mode) is 0x2.
-    return CreateSymbolicLinkW(link.c_str(), alvo.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) != 0;
+    // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE (developer mode) is 0x2. Wine answers success
+    // and makes nothing: the link counts only once it is there.
+    if (!CreateSymbolicLinkW(link.c_str(), alvo.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2)) return false;
+    const DWORD atributos = GetFileAttributesW(link.c_str());
+    return atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 #else
     std::filesystem::create_directory_symlink(alvo, link);
     return true;
