@@ -14,7 +14,7 @@ if [ "${1:-}" = "--windows" ]; then
   # (dpkg-dev unpacks them), Wine to run the tests, NSIS for the installer.
   PACOTES+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
             libz-mingw-w64-dev dpkg-dev patch perl xz-utils zip unzip wine64 nsis
-            libgtest-dev python3 python3-cryptography poppler-utils xvfb xauth)
+            python3 python3-cryptography poppler-utils)
 elif [ "${1:-}" = "--fuzz" ]; then
   PACOTES+=(clang libclang-rt-dev)
 elif [ "${1:-}" = "--testes" ]; then
