@@ -164,6 +164,22 @@ construir_libzip() {
     -DENABLE_WINDOWS_CRYPTO=OFF
 }
 
+# A pkg-config file for a library built without one: name, description, version, libs, cflags.
+escrever_pc() {
+  mkdir -p "$PREFIXO/lib/pkgconfig"
+  cat > "$PREFIXO/lib/pkgconfig/$1.pc" <<PC
+prefix=$PREFIXO
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: $1
+Description: $2
+Version: $3
+Libs: -L\${libdir} $4
+Cflags: -I\${includedir} $5
+PC
+}
+
 construir_libdeflate() {
   local fonte
   fonte=$(unpack libdeflate)
@@ -175,18 +191,7 @@ construir_libdeflate() {
   install -Dm644 "$fonte/libdeflate.lib" "$PREFIXO/lib/libdeflate.dll.a"
   local versao
   versao=$(sed -nE 's/^#define LIBDEFLATE_VERSION_STRING[[:space:]]+"([^"]+)"/\1/p' "$fonte/libdeflate.h")
-  mkdir -p "$PREFIXO/lib/pkgconfig"
-  cat > "$PREFIXO/lib/pkgconfig/libdeflate.pc" <<PC
-prefix=$PREFIXO
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: libdeflate
-Description: Fast implementation of DEFLATE, zlib, and gzip
-Version: $versao
-Libs: -L\${libdir} -ldeflate
-Cflags: -I\${includedir} -DLIBDEFLATE_DLL
-PC
+  escrever_pc libdeflate "Fast implementation of DEFLATE, zlib, and gzip" "$versao" -ldeflate -DLIBDEFLATE_DLL
 }
 
 construir_gumbo() {
@@ -204,18 +209,7 @@ construir_gumbo() {
   # gumbo/; the others are the parser's own and would shadow names such as error.h).
   install -Dm644 "$g/include/gumbo.h" "$PREFIXO/include/gumbo.h"
   install -Dm644 "$g/include/gumbo/tag_enum.h" "$PREFIXO/include/gumbo/tag_enum.h"
-  mkdir -p "$PREFIXO/lib/pkgconfig"
-  cat > "$PREFIXO/lib/pkgconfig/gumbo.pc" <<PC
-prefix=$PREFIXO
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: gumbo
-Description: Google's HTML5 parser library
-Version: 0.10.1
-Libs: -L\${libdir} -lgumbo
-Cflags: -I\${includedir}
-PC
+  escrever_pc gumbo "Google's HTML5 parser library" 0.10.1 -lgumbo ""
 }
 
 construir_googletest() {
