@@ -22,8 +22,8 @@ mapfile -t ARQUIVOS < <(find src tests -name '*.cpp' | sort)
 FALHAS=0
 TEMP=$(mktemp -d)
 trap 'rm -rf "$TEMP"' EXIT
-# One compiler per core; each file's messages are kept and printed together.
-printf '%s\n' "${ARQUIVOS[@]}" | xargs -P "$(nproc)" -I{} sh -c \
+# Eight compilers at most (JOBS); each file's messages are kept and printed together.
+printf '%s\n' "${ARQUIVOS[@]}" | xargs -P "${JOBS:-8}" -I{} sh -c \
   'pasta=$1; arquivo=$2; shift 2; log="$pasta/$(echo "$arquivo" | tr / _).log"
    '"$CXX"' "$@" "$arquivo" 2>"$log" || echo "$arquivo" >> "$pasta/falhas"' \
   _ "$TEMP" {} "${FLAGS[@]}"
