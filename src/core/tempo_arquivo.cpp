@@ -1,14 +1,8 @@
 #include "core/tempo_arquivo.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "core/windows_api.h"
 
+#ifdef _WIN32
 #include <chrono>
 #include <cstdint>
 #endif

@@ -1,16 +1,8 @@
 #include "core/tipo_caminho.h"
 
-#include <system_error>
+#include "core/windows_api.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include <system_error>
 
 namespace arbenta {
 
