@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/erro_sistema.h"
+#include "core/tempo_arquivo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,16 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include "core/windows_api.h"
+
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -206,7 +202,7 @@ void ArquivoEmGravacao::confirmar() {
     if (!fechado) falhar("fechar", causa_errno(errno, "falha ao fechar"));
     std::error_code ec;
     if (opcoes_.tempo) {
-        std::filesystem::last_write_time(temporario_, *opcoes_.tempo, ec);
+        definir_tempo_modificacao(temporario_, *opcoes_.tempo, ec);
         if (ec) falhar("dar a data a", motivo_erro(ec));
     }
 #ifdef _WIN32

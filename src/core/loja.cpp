@@ -4,6 +4,7 @@
 #include "core/caminhos.h"
 #include "core/fernet.h"
 #include "core/json_limitado.h"
+#include "core/tempo_arquivo.h"
 #include "core/tempo_local.h"
 
 
@@ -198,7 +199,7 @@ void gravar_copia(const fs::path& arquivo, const std::string& bytes, fs::file_ti
 void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter_tempo) {
     std::error_code ec;
     OpcoesGravacao opcoes;
-    opcoes.tempo = manter_tempo ? fs::last_write_time(origem, ec) : fs::file_time_type::clock::now();
+    opcoes.tempo = manter_tempo ? tempo_modificacao(origem, ec) : fs::file_time_type::clock::now();
     opcoes.sincronizar = true;
     if (ec) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(origem) + ": " + ec.message());
     std::ifstream entrada(origem, std::ios::binary);

@@ -20,7 +20,11 @@ using std::chrono::steady_clock;
 
 namespace {
 
-std::string absoluta(const fs::path& p) { return utf8_caminho(fs::absolute(p).lexically_normal()); }
+// In the platform's own form ("\" on Windows), as Chrome writes its own settings.
+std::string absoluta(const fs::path& p) {
+    const std::u8string u = fs::absolute(p).lexically_normal().make_preferred().u8string();
+    return std::string(u.begin(), u.end());
+}
 
 // A new folder "arbenta_XXXXXX" in the system's temporary folder; empty when it cannot be made
 // (the driver then uses the system's folder itself, as it does by default).

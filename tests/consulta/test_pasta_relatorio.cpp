@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <string>
 #include <vector>
 
@@ -104,11 +106,16 @@ TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
             fs::create_directories(b);
             const fs::path fora = pasta.caminho() / "fora";
             fs::create_directories(fora);
+            bool sem_link = false;
             for (const Entrada& e : caso.entradas) {
                 const fs::path p = b / caminho_utf8(e.nome);
                 if (e.tipo == Tipo::Pasta) fs::create_directory(p);
                 if (e.tipo == Tipo::Arquivo) arbenta::teste::escrever_arquivo(p, "x");
-                if (e.tipo == Tipo::Link) fs::create_directory_symlink(fora, p);
+                if (e.tipo == Tipo::Link) sem_link = !arbenta::teste::criar_link_pasta(fora, p);
+            }
+            if (sem_link) {
+                std::cout << "sem links simbólicos aqui: caso \"" << caso.descricao << "\" não verificado\n";
+                continue;
             }
             esquecer_log();
             const fs::path achada = obter_pasta_relatorio(*perfil, lote_pendente(2, *perfil), empresa_acme(), cfg, saida());
@@ -146,7 +153,10 @@ TEST_F(PastaRelatorio, NomeDaPastaNovaOcupadoPorArquivoOuLinkFalha) {
             fs::create_directories(b);
             // Not found by the prefix rule (a file, or a link), then in the way of the new folder.
             if (link) {
-                fs::create_directory_symlink(fora, b / caminho_utf8(nome));
+                if (!arbenta::teste::criar_link_pasta(fora, b / caminho_utf8(nome))) {
+                    std::cout << "sem links simbólicos aqui: caso do link não verificado\n";
+                    continue;
+                }
             } else {
                 arbenta::teste::escrever_arquivo(b / caminho_utf8(nome), "x");
             }

@@ -2,6 +2,7 @@
 #include "core/empresa.h"
 #include "core/fernet.h"
 #include "core/loja.h"
+#include "core/tempo_arquivo.h"
 
 #include "utilitarios_teste.h"
 
@@ -140,8 +141,14 @@ TEST(Loja, CopiasRotativas) {
     EXPECT_FALSE(loja::criar_backup_automatico(loja_arq, pasta)) << "sem loja, nenhuma cópia";
 
     teste::escrever_arquivo(loja_arq, "token");
-    const auto tempo = fs::file_time_type::clock::now() - std::chrono::hours(30);
-    fs::last_write_time(loja_arq, tempo);
+    // A time with a fraction of a second, which the copy keeps as well (whole microseconds: every
+    // file system here stores them).
+    const fs::file_time_type tempo = std::chrono::floor<std::chrono::microseconds>(fs::file_time_type::clock::now()) -
+                                     std::chrono::hours(30) + std::chrono::microseconds(123457);
+    std::error_code ec;
+    definir_tempo_modificacao(loja_arq, tempo, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(tempo_modificacao(loja_arq, ec), tempo);
     fs::create_directories(pasta);
     for (int i = 0; i < 12; ++i) teste::escrever_arquivo(pasta / ("empresas_backup_20200101_0000" + std::to_string(10 + i) + ".json"), "x");
     teste::escrever_arquivo(pasta / "empresas_20200101_000000.json", "legado");
@@ -151,7 +158,7 @@ TEST(Loja, CopiasRotativas) {
     auto de_novo = loja::criar_backup_automatico(loja_arq, pasta);  // same second (usually): replaces
     ASSERT_TRUE(de_novo);
     EXPECT_EQ(teste::ler_arquivo(*de_novo), "token");
-    EXPECT_EQ(fs::last_write_time(*de_novo), tempo);
+    EXPECT_EQ(tempo_modificacao(*de_novo, ec), tempo);
 
     int rotativas = 0;
     for (const auto& e : fs::directory_iterator(pasta)) {

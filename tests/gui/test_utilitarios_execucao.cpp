@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 using namespace arbenta;
@@ -58,7 +57,7 @@ protected:
         const std::string pasta = perfis.caminho().string();
         teste::esperar_ate(
             [&] {
-                for (long pid : teste::processos_com(pasta)) kill(static_cast<pid_t>(pid), SIGKILL);
+                teste::encerrar_processos_com(pasta);
                 return teste::processos_com(pasta).empty();
             },
             2min);

@@ -8,7 +8,6 @@
 #include "platform/encerramento.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 namespace arbenta::robots {
@@ -52,7 +51,7 @@ TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen)
     const auto janela = teste::processos_com(perfil_detach);
     EXPECT_FALSE(janela.empty()) << "a janela deixada para o usuário foi fechada";
 
-    for (long pid : janela) kill(static_cast<pid_t>(pid), SIGKILL);  // this test's own window
+    teste::encerrar_processos_com(perfil_detach);  // this test's own window
     EXPECT_TRUE(sem_processos(perfil_detach));
 }
 

@@ -15,7 +15,6 @@
 #include "teclado_falso.h"
 
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <regex>
 #include <thread>
@@ -93,9 +92,7 @@ protected:
     // Closes a window left for the user (this test's own processes).
     static void fechar_janelas(const std::string& trecho) {
         for (int i = 0; i < 50; ++i) {
-            const auto abertos = teste::processos_com(trecho);
-            if (abertos.empty()) return;
-            for (long pid : abertos) kill(static_cast<pid_t>(pid), SIGKILL);
+            if (teste::encerrar_processos_com(trecho) == 0) return;
             std::this_thread::sleep_for(100ms);
         }
     }

@@ -81,7 +81,12 @@ struct MedidaFilho {
 MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
 #endif
 
-// True when a program is found on PATH.
+// A symbolic link to a folder; false where none can be made (MinGW's library makes none, and
+// Windows allows them only with a privilege or in developer mode).
+bool criar_link_pasta(const std::filesystem::path& alvo, const std::filesystem::path& link);
+
+// True when a program is found on PATH (under Wine, also a program of the Unix side in /usr/bin,
+// which executar then runs there, with Windows paths among its arguments made Unix paths).
 bool programa_existe(const std::string& programa);
 
 // Polls the condition (no UI events) until it holds or the deadline passes; its last answer.

@@ -5,6 +5,7 @@
 #include "core/configuracoes.h"
 #include "core/fernet.h"
 #include "core/loja.h"
+#include "core/tempo_arquivo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,7 +89,10 @@ void guardar_copia_legado(const fs::path& arquivo, const ConteudoLegado& c, cons
         loja::copiar_arquivo(arquivo, destino, true);
         return;
     }
-    loja::gravar_copia(destino, fernet::criptografar(p.chave_loja, c.bytes), fs::last_write_time(arquivo));
+    std::error_code ec;
+    const fs::file_time_type tempo = tempo_modificacao(arquivo, ec);
+    if (ec) throw fs::filesystem_error("não foi possível ler a data do arquivo", arquivo, ec);
+    loja::gravar_copia(destino, fernet::criptografar(p.chave_loja, c.bytes), tempo);
 }
 
 fs::path arquivo_legado(const ParametrosMigracao& p) { return p.pasta_legado / "empresas.json"; }

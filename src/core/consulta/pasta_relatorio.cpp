@@ -3,6 +3,7 @@
 #include "core/caminhos.h"
 #include "core/consulta/competencias_lote.h"
 #include "core/texto.h"
+#include "core/tipo_caminho.h"
 
 #include <system_error>
 
@@ -28,10 +29,7 @@ void criar_pastas(const fs::path& pasta) {
     if (erro || !fs::is_directory(pasta, erro)) falhar_pasta("criar", pasta, erro);
 }
 
-bool pasta_de_verdade(const fs::directory_entry& entrada) {
-    std::error_code erro;
-    return entrada.symlink_status(erro).type() == fs::file_type::directory && !erro;
-}
+bool pasta_de_verdade(const fs::directory_entry& entrada) { return pasta_real(entrada.path()); }
 
 bool maiuscula_ascii_igual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -156,7 +154,7 @@ fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<I
     std::error_code erro;
     fs::create_directory(pasta, erro);
     // Only a real folder: a file or a link of that name is not the company's folder.
-    if (erro || fs::symlink_status(pasta, erro).type() != fs::file_type::directory) falhar_pasta("criar", pasta, erro);
+    if (erro || !pasta_real(pasta)) falhar_pasta("criar", pasta, erro);
     registrar("⚠️ Pasta do CNPJ não encontrada.");
     registrar("📁 Pasta criada automaticamente: " + caminho_exibido(pasta));
     return pasta;

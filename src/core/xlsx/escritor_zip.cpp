@@ -1,6 +1,7 @@
 #include "core/xlsx/escritor_zip.h"
 
 #include "core/compressao.h"
+#include "core/reserva.h"
 #include "core/tarefas.h"
 
 #include <libdeflate.h>
@@ -40,7 +41,8 @@ struct Deflator {
 // Raw deflate of one block. A block that is not the last ends on a byte boundary with an empty
 // stored block, so the blocks of an entry, compressed apart, join into one deflate stream.
 void comprimir_bloco(const std::string& entrada, bool ultimo, std::string& saida) {
-    thread_local Deflator d;
+    const auto emprestimo = reserva_do_programa<Deflator>().tomar([] { return new Deflator; });
+    Deflator& d = *emprestimo.get();
     if (!d.ok || deflateReset(&d.z) != Z_OK)
         throw ErroArquivo("sem memória para comprimir o arquivo", "EscritorZip: deflateInit2");
     saida.resize(deflateBound(&d.z, static_cast<uLong>(entrada.size())) + 16);

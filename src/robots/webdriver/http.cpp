@@ -1,6 +1,7 @@
 #include "robots/webdriver/http.h"
 
 #include "core/configuracoes.h"
+#include "core/reserva.h"
 #include "robots/webdriver/falhas_navegador.h"
 
 #include <curl/curl.h>
@@ -20,22 +21,20 @@ void iniciar_curl_global() {
     std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// One handle per thread, reused between calls (connections to chromedriver stay open).
-CURL* handle_da_thread() {
-    struct Handle {
-        CURL* h = nullptr;
-        ~Handle() {
-            if (h) curl_easy_cleanup(h);
-        }
-    };
-    thread_local Handle handle;
-    if (!handle.h) {
+struct LiberarCurl {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using ReservaCurl = Reserva<CURL, LiberarCurl>;
+
+// A handle for one call, kept for the next (its connections to chromedriver stay open).
+ReservaCurl::Emprestimo tomar_handle() {
+    auto e = reserva_do_programa<CURL, LiberarCurl>().tomar([] {
         iniciar_curl_global();
-        handle.h = curl_easy_init();
-        if (!handle.h) throw ErroHttp("libcurl não iniciou");
-    }
-    curl_easy_reset(handle.h);
-    return handle.h;
+        return curl_easy_init();
+    });
+    if (!e) throw ErroHttp("libcurl não iniciou");
+    curl_easy_reset(e.get());
+    return e;
 }
 
 struct Destino {
@@ -96,7 +95,8 @@ void validar_endereco(const PedidoHttp& p) {
 
 long executar(const PedidoHttp& p, Destino& destino) {
     validar_endereco(p);
-    CURL* h = handle_da_thread();
+    const auto handle = tomar_handle();
+    CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, p.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
