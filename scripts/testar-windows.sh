@@ -26,6 +26,7 @@ declare -A FORA=(
   [ExtracaoReal]="lê páginas no Chrome"
   [NavegadorReal]="abre o Chrome pelo chromedriver"
   [Parada]="para um robô com o Chrome aberto"
+  [PerfilNavegador]="o perfil que o Chrome faz na pasta temporária da execução"
   [RoboEfiscalizacaoReal]="robô e-Fiscalização no Chrome"
   [RoboNfeReal]="robô NF-e no Chrome"
   [RoboUtilitariosReal]="serviços do portal no Chrome"
@@ -90,9 +91,13 @@ for exe in programas:
     else:
         try:
             for caso in ET.parse(xml).getroot().iter("testcase"):
-                if caso.find("failure") is not None:
+                falhas = caso.findall("failure")
+                if falhas:
                     f += 1
                     print(f"FALHOU {nome}: {caso.get('classname')}.{caso.get('name')}")
+                    for falha in falhas:
+                        texto = (falha.get("message") or "").splitlines()
+                        print("\n".join("    | " + l for l in texto[:20]))
                 elif caso.get("result") == "skipped" or caso.get("status") == "notrun":
                     s += 1
                 else:

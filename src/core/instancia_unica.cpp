@@ -20,6 +20,16 @@ bool trava_completa(const QString& arquivo) {
     return f.read(4096).count('\n') >= 3;
 }
 
+// This computer's name as QLockFile writes it into its lock: on Windows the COMPUTERNAME of the
+// environment (the NetBIOS name, in capitals), which is not the host name of QSysInfo.
+bool e_esta_maquina(const QString& host) {
+#ifdef _WIN32
+    return host.compare(qEnvironmentVariable("COMPUTERNAME"), Qt::CaseInsensitive) == 0;
+#else
+    return host == QSysInfo::machineHostName();
+#endif
+}
+
 }  // namespace
 
 std::string texto_trava_outro_computador(const std::string& host) {
@@ -59,7 +69,7 @@ InstanciaUnica::Resultado InstanciaUnica::adquirir() {
     QString host;
     QString aplicacao;
     if (!trava_completa(trava_->fileName()) || !trava_->getLockInfo(&pid, &host, &aplicacao)) return tomar();
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+    if (!host.isEmpty() && !e_esta_maquina(host)) {
         host_ = host.toStdString();
         return Resultado::OutroComputador;
     }

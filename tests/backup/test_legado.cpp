@@ -161,13 +161,15 @@ TEST(Legado, RegrasDeForma) {
 
 TEST(Legado, TextosDaPergunta) {
     const fs::path pasta = "C:/Arbenta_SEFAZ/Config";
+    // The folder as the platform writes it ("C:\\Arbenta_SEFAZ\\Config" on Windows).
+    const std::string mostrada = teste::com_separador_da_plataforma("C:/Arbenta_SEFAZ/Config");
     EXPECT_EQ(texto_pergunta_migracao(pasta, 3),
-              "Foi encontrada uma instalação anterior do sistema em:\nC:/Arbenta_SEFAZ/Config\n\n"
+              "Foi encontrada uma instalação anterior do sistema em:\n" + mostrada + "\n\n"
               "Foram encontradas 3 empresa(s) para migrar.\n\n"
               "Os dados originais serão preservados com backup.\n"
               "Clique em SIM para importar os dados automaticamente.");
     EXPECT_EQ(texto_pergunta_migracao(pasta, 0),
-              "Foi encontrada uma instalação anterior do sistema em:\nC:/Arbenta_SEFAZ/Config\n\n"
+              "Foi encontrada uma instalação anterior do sistema em:\n" + mostrada + "\n\n"
               "Deseja importar os dados para o novo sistema?\n\n"
               "Os dados originais serão preservados com backup.\n"
               "Clique em SIM para importar os dados automaticamente.");

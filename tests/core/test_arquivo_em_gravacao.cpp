@@ -98,12 +98,14 @@ TEST(ArquivoEmGravacao, TemporariosAntigosSaoRemovidosSoOsNossos) {
     for (std::size_t i = 1; i < ficam.size(); ++i) arquivo_com_idade(pasta.caminho(), ficam[i], 48);
     fs::create_directory(pasta / ".pasta.0123ABCD.tmp");
     const fs::path alvo = arquivo_com_idade(fora.caminho(), ".alvo.0123ABCD.tmp", 48);
-    fs::create_symlink(alvo, pasta / ".link.0123ABCD.tmp");
+    // A link where the platform makes one (Windows asks for a privilege, MinGW's library makes none).
+    std::error_code sem_link;
+    fs::create_symlink(alvo, pasta / ".link.0123ABCD.tmp", sem_link);
 
     EXPECT_EQ(arbenta::remover_temporarios_antigos(pasta.caminho()), antigos.size());
     std::vector<std::string> esperado = ficam;
     esperado.push_back(".pasta.0123ABCD.tmp");
-    esperado.push_back(".link.0123ABCD.tmp");
+    if (!sem_link) esperado.push_back(".link.0123ABCD.tmp");
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(arbenta::teste::nomes_na_pasta(pasta.caminho()), esperado);
     EXPECT_TRUE(fs::exists(alvo)) << "o que um link aponta nunca é removido";

@@ -3,7 +3,7 @@
 #include "utilitarios_teste.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,16 @@ TEST(InstanciaUnica, TravaDeProgramaEncerradoERecuperada) {
 
 namespace {
 
-std::string host_local() { return QSysInfo::machineHostName().toStdString(); }
+// This computer's name as Qt's own lock file writes it (on Windows not the host name).
+std::string host_local() {
+    teste::PastaTemporaria tmp;
+    QLockFile trava(QString::fromStdString((tmp / "x.lock").string()));
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!trava.tryLock(0) || !trava.getLockInfo(&pid, &host, &app)) return "?";
+    return host.toStdString();
+}
 
 std::string linha_trava(long long pid, const std::string& host) {
     return std::to_string(pid) + "\n" + QCoreApplication::applicationName().toStdString() + "\n" + host + "\n";

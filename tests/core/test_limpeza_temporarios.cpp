@@ -35,7 +35,7 @@ TEST(LimpezaTemporarios, PastasDoSistemaENenhumaOutra) {
     config::criar_diretorios();
     fs::create_directories(config::BACKUPS_MANUAIS_DIR());
 
-    const fs::path relatorios = legado / "Downloads" / "Destinatário" / "2025" / "03";
+    const fs::path relatorios = legado / "Downloads" / caminho_utf8("Destinatário") / "2025" / "03";
     const std::vector<fs::path> varridas = {
         temporario_antigo(config::CONFIG_DIR()),
         temporario_antigo(config::BACKUP_DIR()),
@@ -47,7 +47,7 @@ TEST(LimpezaTemporarios, PastasDoSistemaENenhumaOutra) {
         temporario_antigo(config::DOWNLOAD_ROOT()),
         temporario_antigo(config::DAE_DIR()),
         temporario_antigo(relatorios / "Consultas_MDFe"),
-        temporario_antigo(legado / "Downloads" / "Destinatário" / "2025" / "março" / "Consultas_MDFe" / "x"),
+        temporario_antigo(legado / "Downloads" / caminho_utf8("Destinatário") / "2025" / caminho_utf8("março") / "Consultas_MDFe" / "x"),
         temporario_antigo(relatorios / "Outros" / "x"),
     };
     EXPECT_EQ(remover_temporarios_antigos_das_pastas(), varridas.size());

@@ -10,6 +10,12 @@
 #include <cstdlib>
 #include <optional>
 #include <iostream>
+#include <iterator>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace arbenta::robots {
 namespace {
@@ -24,31 +30,47 @@ std::vector<std::string> sem_perfil_proprio() {
     return a;
 }
 
-// Points the system's temporary folder (TMPDIR) at a folder of the test's own, with a short
-// path as /tmp is (the browser's local socket lives under it).
+// Points the system's temporary folder (TMPDIR; TMP and TEMP on Windows) at a folder of the
+// test's own, with a short path as /tmp is (the browser's local socket lives under it).
 class TemporarioProprio {
 public:
     TemporarioProprio() {
+#ifdef _WIN32
+        pasta_ = fs::temp_directory_path() / ("abt" + std::to_string(GetCurrentProcessId()));
+        fs::create_directories(pasta_);
+#else
         char modelo[] = "/tmp/abtXXXXXX";
         if (mkdtemp(modelo)) pasta_ = modelo;
-        const char* antes = std::getenv("TMPDIR");
-        if (antes) antes_ = antes;
-        setenv("TMPDIR", pasta_.c_str(), 1);
+#endif
+        for (const char* nome : VARIAVEIS) {
+            const char* antes = std::getenv(nome);
+            antes_.emplace_back(antes ? std::optional<std::string>(antes) : std::nullopt);
+            definir(nome, pasta_.string().c_str());
+        }
     }
     ~TemporarioProprio() {
-        if (antes_) {
-            setenv("TMPDIR", antes_->c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
+        for (std::size_t i = 0; i < std::size(VARIAVEIS); ++i) definir(VARIAVEIS[i], antes_[i] ? antes_[i]->c_str() : nullptr);
         std::error_code ec;
         fs::remove_all(pasta_, ec);
     }
     const fs::path& caminho() const { return pasta_; }
 
 private:
+#ifdef _WIN32
+    static constexpr const char* VARIAVEIS[] = {"TMP", "TEMP"};
+    static void definir(const char* nome, const char* valor) { _putenv_s(nome, valor ? valor : ""); }
+#else
+    static constexpr const char* VARIAVEIS[] = {"TMPDIR"};
+    static void definir(const char* nome, const char* valor) {
+        if (valor) {
+            setenv(nome, valor, 1);
+        } else {
+            unsetenv(nome);
+        }
+    }
+#endif
     fs::path pasta_;
-    std::optional<std::string> antes_;
+    std::vector<std::optional<std::string>> antes_;
 };
 
 TEST(PerfilNavegador, ClosingTheBrowserLeavesNoProfileBehind) {

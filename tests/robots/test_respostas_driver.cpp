@@ -75,10 +75,21 @@ std::string muitos(const std::string& item, std::size_t tamanho) {
     return r + "}";
 }
 
+// f's result and its peak memory: in a forked child with its address space capped (Linux); on
+// Windows, which has no fork, in this process and without a figure (peak 0).
+teste::MedidaFilho medir(const std::function<int()>& f, std::size_t limite_virtual = 0) {
+#ifdef _WIN32
+    (void)limite_virtual;
+    return teste::MedidaFilho{f(), 0};
+#else
+    return teste::medir_em_filho(f, limite_virtual);
+#endif
+}
+
 // A command in a child with its address space capped at 1.5 GB: 0 when it failed as an
 // ErroWebDriver whose text holds `motivo`, 1 when it succeeded, 2 for another failure.
 teste::MedidaFilho comando_em_filho(DriverHostil& driver, const std::string& motivo) {
-    return teste::medir_em_filho(
+    return medir(
         [&] {
             try {
                 auto n = driver.navegador();
@@ -111,7 +122,7 @@ TEST(RespostasDriver, AnswersBeyondTheBoundsFailClearlyInBoundedMemory) {
         const std::string corpo = c.corpo();
         DriverHostil driver([&] { return json_de(corpo); });
         // What the child holds before the command: this process as it was forked.
-        const auto base = teste::medir_em_filho([] { return 0; });
+        const auto base = medir([] { return 0; });
         const auto m = comando_em_filho(driver, c.motivo);
         EXPECT_EQ(m.codigo, 0) << c.nome << " (-1: o processo morreu)";
         const long long usado = m.pico - base.pico;
@@ -125,8 +136,8 @@ TEST(RespostasDriver, AnswersBeyondTheBoundsFailClearlyInBoundedMemory) {
 TEST(RespostasDriver, ALargePageSourceWithinTheLimitIsRead) {
     const std::string fonte = "<html>" + std::string(static_cast<std::size_t>(60 * MB), 'a') + "</html>";
     DriverHostil driver([&] { return json_de(R"({"value":")" + fonte + "\"}"); });
-    const auto base = teste::medir_em_filho([] { return 0; });
-    const auto m = teste::medir_em_filho([&] {
+    const auto base = medir([] { return 0; });
+    const auto m = medir([&] {
         auto n = driver.navegador();
         return n->sessao().codigo_fonte() == fonte ? 0 : 1;
     });

@@ -50,6 +50,12 @@ int encerrar_processos_com(const std::string& trecho);
 // than they use, so memory figures and address-space caps do not apply there.
 bool sob_sanitizador();
 
+// What a function did in a child process: its exit code and its peak resident memory in bytes.
+struct MedidaFilho {
+    int codigo = -1;
+    long long pico = -1;
+};
+
 #ifndef _WIN32
 // Runs f in a forked child whose files may not grow beyond limite_bytes (RLIMIT_FSIZE, as a full
 // disk does: writes past it fail with EFBIG). Answers f's result, or -1 when the child died.
@@ -74,10 +80,6 @@ int executar_em_disco_cheio(const std::filesystem::path& pasta, std::size_t byte
 long long pico_de_memoria_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
 
 // The same, answering f's exit code (-1 when the child died) and the peak whatever the code.
-struct MedidaFilho {
-    int codigo = -1;
-    long long pico = -1;
-};
 MedidaFilho medir_em_filho(const std::function<int()>& f, std::size_t limite_virtual = 0);
 #endif
 

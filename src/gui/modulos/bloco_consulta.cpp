@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,11 +53,18 @@ constexpr const char* LINHA_FECHADO = "✓ Navegador fechado.";
 
 QString qtexto(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
 
-// Consolas where it is installed, another fixed-pitch font elsewhere.
+// Consolas where it is installed, another fixed-pitch font elsewhere: the first of these that
+// resolves to a fixed-pitch font (not every font database honours the style hint), else the
+// system's fixed font.
 QFont fonte_monoespacada(int tamanho) {
-    QFont fonte(QStringLiteral("Consolas"));
-    fonte.setStyleHint(QFont::Monospace);
-    fonte.setFixedPitch(true);
+    for (const char* familia : {"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Courier New"}) {
+        QFont fonte(QString::fromLatin1(familia));
+        fonte.setStyleHint(QFont::Monospace);
+        fonte.setFixedPitch(true);
+        fonte.setPixelSize(tamanho);
+        if (QFontInfo(fonte).fixedPitch()) return fonte;
+    }
+    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fonte.setPixelSize(tamanho);
     return fonte;
 }
