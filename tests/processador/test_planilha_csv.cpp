@@ -74,13 +74,27 @@ TEST(PlanilhaCsv, EntradasHostisEmTempoLinear) {
         EXPECT_EQ(p.celula(0, 0)->size(), 20u * 1024 * 1024);  // each é is two bytes of UTF-8
     }
     {
+        // As many columns as a worksheet holds are read; a data line of millions of fields is too
+        // long for the header and skipped.
         std::string muitos;
-        for (int i = 0; i < 100000; ++i) muitos += (i ? ";c" : "c");
-        muitos += "\n" + std::string(99999, ';') + "x\n";
+        for (size_t i = 0; i < MAXIMO_COLUNAS_CSV; ++i) muitos += (i ? ";c" : "c");
+        muitos += "\n" + std::string(MAXIMO_COLUNAS_CSV - 1, ';') + "x\n" + std::string(6 << 20, ';') + "\n";
         const PlanilhaCsv p = analisar_csv_latin1(muitos);
-        ASSERT_EQ(p.colunas(), 100000u);
-        EXPECT_EQ(p.nomes()[99999], "c.99999");
-        EXPECT_EQ(*p.celula(0, 99999), "x");
+        ASSERT_EQ(p.colunas(), MAXIMO_COLUNAS_CSV);
+        ASSERT_EQ(p.linhas(), 1u);
+        EXPECT_EQ(p.nomes()[MAXIMO_COLUNAS_CSV - 1], "c." + std::to_string(MAXIMO_COLUNAS_CSV - 1));
+        EXPECT_EQ(*p.celula(0, MAXIMO_COLUNAS_CSV - 1), "x");
+    }
+    {
+        // A header of one column more, or a 6 MB line of separators, is refused with the reason.
+        for (const std::string& cabecalho : {std::string(MAXIMO_COLUNAS_CSV, ';'), std::string(6 << 20, ';')}) {
+            try {
+                analisar_csv_latin1(cabecalho + "\n1\n");
+                ADD_FAILURE() << "aceitou " << cabecalho.size() + 1 << " colunas";
+            } catch (const ErroLeitura& e) {
+                EXPECT_EQ(std::string(e.what()), "o cabeçalho tem mais de 16384 colunas, mais do que uma planilha comporta");
+            }
+        }
     }
     {
         std::string aspas = "a\n\"" + std::string(5 * 1024 * 1024, '"');  // doubled quotes, never closed
@@ -171,34 +185,49 @@ TEST(PlanilhaCsv, ArquivoLidoEmPartesIgualAoLidoInteiro) {
 }
 
 TEST(PlanilhaCsv, ArquivoQueMudaEntreAsLeiturasFalhaSemEscreverAlemDoTexto) {
-    // Counted as plain ASCII, then rewritten with the same size: its first half now holds bytes
-    // that decode to two each, so the text no longer fits the buffer sized by the first reading.
-    std::string linha = std::string(60, 'a') + ";1\n";
-    std::string antes = "Nome;Valor\n";
+    std::string linha = std::string(60, 'a') + ";BA\n";
+    std::string antes = "Nome;UF Dest.\n";
     while (antes.size() < (size_t{6} << 20)) antes += linha;
-    std::string depois = antes;
-    for (size_t i = 11; i < depois.size() / 2; ++i) {
-        if (depois[i] == 'a') depois[i] = '\xE9';
+    const size_t cabecalho = 14;
+    std::string acentos = antes;  // same size, but its first half decodes to two bytes a letter
+    for (size_t i = cabecalho; i < acentos.size() / 2; ++i) {
+        if (acentos[i] == 'a') acentos[i] = '\xE9';
     }
+    std::string outra_uf = antes;  // same size and text size, one state changed
+    outra_uf.replace(outra_uf.size() - 3, 2, "SP");
+    struct Caso {
+        const char* nome;
+        std::string depois;
+    };
+    const Caso casos[] = {
+        {"texto maior que o contado", acentos},
+        {"cortado pela metade", antes.substr(0, antes.size() / 2)},
+        {"cortado numa linha inteira", antes.substr(0, cabecalho + linha.size() * 1000)},
+        {"vazio", ""},
+        {"crescido", antes + linha + linha},
+        {"mesmo tamanho, outro conteúdo", outra_uf},
+    };
     arbenta::teste::PastaTemporaria pasta;
     const auto arquivo = pasta / "mudou.csv";
-    arbenta::teste::escrever_arquivo(arquivo, antes);
-    int chamadas = 0;
-    try {
-        ler_csv_latin1(arquivo, [&] {
-            ++chamadas;
-            arbenta::teste::escrever_arquivo(arquivo, depois);
-        });
-        ADD_FAILURE() << "a leitura não falhou";
-    } catch (const ErroLeitura& e) {
-        EXPECT_NE(std::string(e.what()).find("mudou"), std::string::npos) << e.what();
+    for (const Caso& c : casos) {
+        arbenta::teste::escrever_arquivo(arquivo, antes);
+        int chamadas = 0;
+        try {
+            const PlanilhaCsv p = ler_csv_latin1(arquivo, [&] {
+                ++chamadas;
+                arbenta::teste::escrever_arquivo(arquivo, c.depois);
+            });
+            ADD_FAILURE() << c.nome << ": a leitura não falhou e deu " << p.linhas() << " linhas";
+        } catch (const ErroLeitura& e) {
+            EXPECT_EQ(std::string(e.what()), "o arquivo mudou durante a leitura") << c.nome;
+        }
+        EXPECT_EQ(chamadas, 1) << c.nome;
     }
-    EXPECT_EQ(chamadas, 1);
 
     // Unchanged between the readings, the same file reads whole.
-    arbenta::teste::escrever_arquivo(arquivo, depois);
+    arbenta::teste::escrever_arquivo(arquivo, acentos);
     const PlanilhaCsv p = ler_csv_latin1(arquivo, [] {});
-    EXPECT_EQ(p.linhas(), (depois.size() - 11) / linha.size());
+    EXPECT_EQ(p.linhas(), (acentos.size() - cabecalho) / linha.size());
 }
 
 TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {

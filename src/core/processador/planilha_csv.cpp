@@ -3,6 +3,8 @@
 #include "core/caminhos.h"
 #include "core/processador/texto.h"
 
+#include <libdeflate.h>
+
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@ namespace arbenta::processador {
 namespace {
 
 constexpr size_t SEM_LIMITE = static_cast<size_t>(-1);
+constexpr const char* TEXTO_MUDOU = "o arquivo mudou durante a leitura";
 constexpr uint64_t ALTOS = 0x8080808080808080ull;
 constexpr uint64_t BAIXOS = 0x7F7F7F7F7F7F7F7Full;
 
@@ -46,6 +49,11 @@ Contagem contar(std::string_view bytes) {
         c.separadores += b == ';' || b == '\n';
     }
     return c;
+}
+
+std::string texto_colunas_demais() {
+    return "o cabeçalho tem mais de " + std::to_string(MAXIMO_COLUNAS_CSV) +
+           " colunas, mais do que uma planilha comporta";
 }
 
 // One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
@@ -88,10 +96,12 @@ public:
 
     // Reads the record that starts here: writes the text of its first `limite` fields and appends
     // their ends, relative to `base`, to `fins`; the other fields are read and dropped. Returns the
-    // number of fields and stops after the record's line break.
-    size_t ler_registro(std::vector<uint32_t>& fins, uint64_t base, size_t limite) {
+    // number of fields and stops after the record's line break. Throws ErroLeitura past `maximo`
+    // fields.
+    size_t ler_registro(std::vector<uint32_t>& fins, uint64_t base, size_t limite, size_t maximo = SEM_LIMITE) {
         size_t campos = 0;
         for (;;) {
+            if (campos == maximo) throw ErroLeitura(texto_colunas_demais());
             const uint64_t inicio_campo = escrito();
             if (i_ < n_ && p_[i_] == '"') {
                 ++i_;
@@ -131,7 +141,7 @@ private:
         }
     }
 
-    [[noreturn]] static void transbordou() { throw ErroLeitura("o arquivo mudou durante a leitura"); }
+    [[noreturn]] static void transbordou() { throw ErroLeitura(TEXTO_MUDOU); }
 
     // Until the closing quote (a doubled quote is one quote) or the end of the bytes.
     void ler_entre_aspas() {
@@ -259,7 +269,7 @@ private:
         if (leitor_.pular_linha_em_branco()) return !leitor_.truncado();
         if (!cabecalho_lido_) {
             std::vector<uint32_t> fins;
-            leitor_.ler_registro(fins, base, SEM_LIMITE);
+            leitor_.ler_registro(fins, base, SEM_LIMITE, MAXIMO_COLUNAS_CSV);
             if (leitor_.truncado()) {
                 leitor_.voltar_para(base);
                 return false;
@@ -367,11 +377,14 @@ PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::func
     std::unique_ptr<char[]> janela(new char[JANELA]);
     size_t capacidade = JANELA;
 
+    // The second reading must meet the bytes of the first: as many, and the same (their CRC).
     size_t tamanho = 0;
+    uint32_t crc = 0;
     Contagem contagem;
     for (;;) {
         in.read(janela.get(), static_cast<std::streamsize>(capacidade));
         const auto n = static_cast<size_t>(in.gcount());
+        crc = libdeflate_crc32(crc, janela.get(), n);
         const Contagem c = contar(std::string_view(janela.get(), n));
         contagem.altos += c.altos;
         contagem.separadores += c.separadores;
@@ -387,14 +400,18 @@ PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::func
     AnalisadorCsv a(tamanho, contagem);
     size_t guardado = 0;  // bytes at the window's start that a cut line left from the last read
     size_t lido = 0;
+    uint32_t crc_lido = 0;
     for (;;) {
         in.read(janela.get() + guardado, static_cast<std::streamsize>(capacidade - guardado));
         const auto n = static_cast<size_t>(in.gcount());
-        lido += n;
-        // The file may have grown since it was counted: what lies beyond is not read.
-        const size_t cheio = guardado + n - (lido > tamanho ? lido - tamanho : 0);
-        const bool ultima = !in || lido >= tamanho;
         if (in.bad()) throw falha();
+        lido += n;
+        crc_lido = libdeflate_crc32(crc_lido, janela.get() + guardado, n);
+        const bool ultima = !in || lido >= tamanho;
+        // Cut, grown or rewritten since it was counted: nothing of it is kept.
+        if (ultima && (lido != tamanho || crc_lido != crc || (in && in.peek() != std::char_traits<char>::eof())))
+            throw ErroLeitura(TEXTO_MUDOU);
+        const size_t cheio = guardado + n;
         const size_t usado = a.consumir(std::string_view(janela.get(), cheio), ultima);
         if (ultima) break;
         guardado = cheio - usado;

@@ -35,6 +35,10 @@ public:
 
 class AnalisadorCsv;
 
+// The most columns a spreadsheet's header may name: what a worksheet holds. A header line with more
+// fields is refused before its names are kept (a line of millions of separators).
+inline constexpr size_t MAXIMO_COLUNAS_CSV = 16384;
+
 class PlanilhaCsv {
 public:
     // Column names: trimmed, a repeated name followed by "." and its repeat count ("Valor.1").
@@ -94,8 +98,8 @@ PlanilhaCsv analisar_csv_latin1(std::string_view bytes);
 
 // Reads a whole file and analyses it. A file larger than a reading window is read twice, first
 // to size the text and then to decode it; `entre_leituras`, when given, runs between the two.
-// Throws ErroLeitura, also when the file changed between the readings so that its text no
-// longer fits.
+// Throws ErroLeitura, also ("o arquivo mudou durante a leitura") when the second reading does not
+// find the bytes of the first: fewer or more of them, or others.
 PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::function<void()>& entre_leituras = {});
 
 }  // namespace arbenta::processador
