@@ -5,8 +5,10 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 namespace arbenta::fernet {
 
@@ -14,14 +16,16 @@ namespace {
 
 constexpr char ALFABETO[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-int valor_b64(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
-    return -1;
-}
+// Each byte's value in the alphabet, or 0x80 for a byte outside it (a store holds megabytes of
+// Base64: one look-up a character).
+constexpr std::array<unsigned char, 256> VALORES_B64 = [] {
+    std::array<unsigned char, 256> v{};
+    for (auto& x : v) x = 0x80;
+    for (unsigned i = 0; i < 64; ++i) v[static_cast<unsigned char>(ALFABETO[i])] = static_cast<unsigned char>(i);
+    return v;
+}();
+
+bool espaco_ascii(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 struct ChaveFernet {
     std::string assinatura;   // 16 bytes
@@ -39,7 +43,7 @@ ChaveFernet separar_chave(const std::string& chave) {
     return {bytes.substr(0, 16), bytes.substr(16, 16)};
 }
 
-std::string hmac_sha256(const std::string& chave, const std::string& dados) {
+std::string hmac_sha256(const std::string& chave, std::string_view dados) {
     unsigned char saida[EVP_MAX_MD_SIZE];
     unsigned int tamanho = 0;
     if (!HMAC(EVP_sha256(), chave.data(), static_cast<int>(chave.size()),
@@ -51,7 +55,7 @@ std::string hmac_sha256(const std::string& chave, const std::string& dados) {
 
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-std::string aes_cbc(bool cifrar, const std::string& chave, const unsigned char* iv, const std::string& entrada) {
+std::string aes_cbc(bool cifrar, const std::string& chave, const unsigned char* iv, std::string_view entrada) {
     CtxPtr ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx) throw ErroFernet("falha ao iniciar AES");
     if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
@@ -73,56 +77,48 @@ std::string aes_cbc(bool cifrar, const std::string& chave, const unsigned char* 
 }  // namespace
 
 std::string base64url_codificar(const std::string& bytes) {
-    std::string saida;
-    saida.reserve((bytes.size() + 2) / 3 * 4);
+    std::string saida((bytes.size() + 2) / 3 * 4, '=');
+    char* w = saida.data();
     size_t i = 0;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
-        saida += ALFABETO[(v >> 18) & 63];
-        saida += ALFABETO[(v >> 12) & 63];
-        saida += ALFABETO[(v >> 6) & 63];
-        saida += ALFABETO[v & 63];
+        const unsigned v = (unsigned{b[i]} << 16) | (unsigned{b[i + 1]} << 8) | b[i + 2];
+        *w++ = ALFABETO[(v >> 18) & 63];
+        *w++ = ALFABETO[(v >> 12) & 63];
+        *w++ = ALFABETO[(v >> 6) & 63];
+        *w++ = ALFABETO[v & 63];
     }
-    if (i + 1 == bytes.size()) {
-        unsigned v = b[i] << 16;
-        saida += ALFABETO[(v >> 18) & 63];
-        saida += ALFABETO[(v >> 12) & 63];
-        saida += "==";
-    } else if (i + 2 == bytes.size()) {
-        unsigned v = (b[i] << 16) | (b[i + 1] << 8);
-        saida += ALFABETO[(v >> 18) & 63];
-        saida += ALFABETO[(v >> 12) & 63];
-        saida += ALFABETO[(v >> 6) & 63];
-        saida += '=';
+    if (i < bytes.size()) {
+        // One or two bytes left: two or three characters, the rest "=".
+        const unsigned v = (unsigned{b[i]} << 16) | (i + 1 < bytes.size() ? unsigned{b[i + 1]} << 8 : 0u);
+        *w++ = ALFABETO[(v >> 18) & 63];
+        *w++ = ALFABETO[(v >> 12) & 63];
+        if (i + 1 < bytes.size()) *w = ALFABETO[(v >> 6) & 63];
     }
     return saida;
 }
 
 std::string base64url_decodificar(const std::string& texto) {
     if (texto.size() % 4 != 0) throw ErroFernet("Base64 inválido");
-    std::string saida;
-    saida.reserve(texto.size() / 4 * 3);
-    for (size_t i = 0; i < texto.size(); i += 4) {
-        int v[4];
-        int preenchimento = 0;
-        for (int j = 0; j < 4; ++j) {
-            unsigned char c = static_cast<unsigned char>(texto[i + static_cast<size_t>(j)]);
-            if (c == '=') {
-                if (i + 4 != texto.size() || j < 2) throw ErroFernet("Base64 inválido");
-                v[j] = 0;
-                ++preenchimento;
-            } else {
-                if (preenchimento) throw ErroFernet("Base64 inválido");
-                v[j] = valor_b64(c);
-                if (v[j] < 0) throw ErroFernet("Base64 inválido");
-            }
-        }
-        unsigned n = (static_cast<unsigned>(v[0]) << 18) | (static_cast<unsigned>(v[1]) << 12) |
-                     (static_cast<unsigned>(v[2]) << 6) | static_cast<unsigned>(v[3]);
-        saida += static_cast<char>((n >> 16) & 0xFF);
-        if (preenchimento < 2) saida += static_cast<char>((n >> 8) & 0xFF);
-        if (preenchimento < 1) saida += static_cast<char>(n & 0xFF);
+    if (texto.empty()) return {};
+    // "=" fills only the last group's last one or two places.
+    const size_t preenchimento = texto.back() != '=' ? 0 : texto[texto.size() - 2] != '=' ? 1 : 2;
+    std::string saida(texto.size() / 4 * 3 - preenchimento, '\0');
+    const auto* t = reinterpret_cast<const unsigned char*>(texto.data());
+    char* w = saida.data();
+    const size_t grupos = texto.size() / 4;
+    for (size_t g = 0; g < grupos; ++g, t += 4) {
+        const bool ultimo = g + 1 == grupos;
+        const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]];
+        const unsigned c = ultimo && preenchimento == 2 ? 0u : VALORES_B64[t[2]];
+        const unsigned d = ultimo && preenchimento >= 1 ? 0u : VALORES_B64[t[3]];
+        if ((a | b | c | d) & 0x80) throw ErroFernet("Base64 inválido");
+        const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
+        *w++ = static_cast<char>((n >> 16) & 0xFF);
+        if (ultimo && preenchimento == 2) break;
+        *w++ = static_cast<char>((n >> 8) & 0xFF);
+        if (ultimo && preenchimento == 1) break;
+        *w++ = static_cast<char>(n & 0xFF);
     }
     return saida;
 }
@@ -174,14 +170,15 @@ std::string criptografar(const std::string& chave, const std::string& texto, std
 
 std::string descriptografar(const std::string& chave, const std::string& token) {
     const ChaveFernet k = separar_chave(chave);
-    std::string limpo;
-    limpo.reserve(token.size());
-    for (char c : token) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') limpo += c;
-    }
     std::string bytes;
     try {
-        bytes = base64url_decodificar(limpo);
+        if (std::find_if(token.begin(), token.end(), espaco_ascii) == token.end()) {
+            bytes = base64url_decodificar(token);
+        } else {
+            std::string limpo = token;
+            limpo.erase(std::remove_if(limpo.begin(), limpo.end(), espaco_ascii), limpo.end());
+            bytes = base64url_decodificar(limpo);
+        }
     } catch (const ErroFernet&) {
         throw ErroFernet("token inválido");
     }
@@ -190,12 +187,11 @@ std::string descriptografar(const std::string& chave, const std::string& token) 
         (bytes.size() - 1 - 8 - 16 - 32) % 16 != 0) {
         throw ErroFernet("token inválido");
     }
-    const std::string assinado = bytes.substr(0, bytes.size() - 32);
-    const std::string mac = bytes.substr(bytes.size() - 32);
-    const std::string esperado = hmac_sha256(k.assinatura, assinado);
-    if (CRYPTO_memcmp(mac.data(), esperado.data(), 32) != 0) throw ErroFernet("token inválido");
+    const std::string_view todos(bytes);
+    const std::string esperado = hmac_sha256(k.assinatura, todos.substr(0, todos.size() - 32));
+    if (CRYPTO_memcmp(todos.data() + todos.size() - 32, esperado.data(), 32) != 0) throw ErroFernet("token inválido");
     const auto* iv = reinterpret_cast<const unsigned char*>(bytes.data() + 9);
-    return aes_cbc(false, k.cifra, iv, bytes.substr(25, bytes.size() - 25 - 32));
+    return aes_cbc(false, k.cifra, iv, todos.substr(25, todos.size() - 25 - 32));
 }
 
 }  // namespace arbenta::fernet

@@ -3,6 +3,7 @@
 #include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
+#include "core/tarefas.h"
 #include "core/tempo_local.h"
 
 #include <QByteArray>
@@ -14,7 +15,9 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace arbenta::loja {
 
@@ -23,10 +26,24 @@ namespace fs = std::filesystem;
 std::string ler_bytes(const fs::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
-    std::ostringstream ss;
-    ss << f.rdbuf();
+    // Straight into a buffer of the file's size (a store of many companies is megabytes); a file
+    // that grows meanwhile is read to its end all the same.
+    std::string bytes;
+    f.seekg(0, std::ios::end);
+    const std::streamoff tamanho = f.tellg();
+    f.seekg(0, std::ios::beg);
+    if (tamanho > 0) {
+        bytes.resize(static_cast<std::size_t>(tamanho));
+        f.read(bytes.data(), tamanho);
+        bytes.resize(static_cast<std::size_t>(f.gcount()));
+    }
     if (f.bad()) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
-    return ss.str();
+    f.clear();
+    std::ostringstream resto;
+    resto << f.rdbuf();
+    if (f.bad()) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
+    bytes += resto.str();
+    return bytes;
 }
 
 bool abre_como_lista(const std::string& bytes, const std::string& chave) {
@@ -38,9 +55,6 @@ bool abre_como_lista(const std::string& bytes, const std::string& chave) {
 }
 
 namespace {
-
-// Thrown by the parser's callback to stop at the first container past the limit.
-struct AninhadoDemais {};
 
 // True when a value nests arrays and objects deeper than limite (the value itself is level 1).
 // Walks with its own stack: a deep value cannot overflow the call stack.
@@ -61,6 +75,142 @@ bool aninhado_demais(const nlohmann::ordered_json& valor, int limite) {
 std::string texto_aninhado_demais() {
     return "JSON aninhado demais (mais de " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " níveis)";
 }
+
+// What one pass over the bytes finds, counting brackets outside strings: whether arrays and
+// objects nest deeper than the limit and, when the text is one array, where it may be cut between
+// its elements. For JSON text that is exactly its structure; for broken text it may say more or
+// less, and the parse then finds the fault.
+struct Estrutura {
+    bool fundo_demais = false;
+    bool lista = false;                // blanks, '[', the elements, ']', blanks
+    std::size_t abre = 0, fecha = 0;   // the list's brackets
+    std::vector<std::size_t> cortes;   // commas between its elements, about `parte` bytes apart
+};
+
+bool branco_json(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+Estrutura examinar(std::string_view texto, int limite, std::size_t parte) {
+    Estrutura e;
+    std::size_t i = 0;
+    while (i < texto.size() && branco_json(texto[i])) ++i;
+    e.lista = i < texto.size() && texto[i] == '[';
+    e.abre = i;
+    int nivel = 0;
+    bool em_texto = false;
+    bool fechada = false;  // the list's closing bracket is behind
+    std::size_t ultimo_corte = i;
+    for (; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (em_texto) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                em_texto = false;
+            continue;
+        }
+        if (fechada && !branco_json(c)) e.lista = false;
+        if (c == '"') {
+            em_texto = true;
+        } else if (c == '[' || c == '{') {
+            if (++nivel > limite) {
+                e.fundo_demais = true;
+                return e;
+            }
+        } else if (c == ']' || c == '}') {
+            if (--nivel == 0 && !fechada) {
+                fechada = true;
+                e.fecha = i;
+            }
+        } else if (c == ',' && nivel == 1 && i - ultimo_corte >= parte) {
+            e.cortes.push_back(i);
+            ultimo_corte = i;
+        }
+    }
+    e.lista = e.lista && fechada && !em_texto;
+    return e;
+}
+
+// A parse that builds nothing and stops at the first container past the limit, or at the text's
+// first fault: the failure that a parse building the value meets first.
+class VerificacaoProfundidade {
+public:
+    using json = nlohmann::ordered_json;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t&) { return true; }
+    bool string(json::string_t&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool key(json::string_t&) { return true; }
+    bool start_object(std::size_t) { return abrir(); }
+    bool start_array(std::size_t) { return abrir(); }
+    bool end_object() { return fechar(); }
+    bool end_array() { return fechar(); }
+    bool parse_error(std::size_t posicao, const std::string&, const json::exception& e) {
+        posicao_erro_ = posicao;
+        fora_do_alcance_ = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
+        return false;
+    }
+
+    // The failure met (the text is refused all the same when the limit stopped the parse).
+    void falhar() const {
+        if (!posicao_erro_) throw ErroLoja(texto_aninhado_demais());
+        if (fora_do_alcance_) throw ErroLoja("JSON inválido: número fora do alcance");
+        throw ErroLoja("JSON inválido na posição " + std::to_string(*posicao_erro_));
+    }
+
+private:
+    bool abrir() { return ++nivel_ <= PROFUNDIDADE_MAXIMA_JSON; }
+    bool fechar() {
+        --nivel_;
+        return true;
+    }
+
+    int nivel_ = 0;
+    std::optional<std::size_t> posicao_erro_;
+    bool fora_do_alcance_ = false;
+};
+
+// A large list parsed in pieces of whole elements side by side, each piece in brackets of its
+// own; nothing when a piece does not parse (the whole text then tells its fault).
+std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto, const Estrutura& e) {
+    using json = nlohmann::ordered_json;
+    std::vector<std::size_t> limites{e.abre};
+    limites.insert(limites.end(), e.cortes.begin(), e.cortes.end());
+    limites.push_back(e.fecha);
+    std::vector<json> partes(limites.size() - 1);
+    std::vector<char> falhou(partes.size(), 0);
+    {
+        PoolTarefas pool(static_cast<unsigned>(std::min<std::size_t>(partes.size(), PoolTarefas::threads_padrao())));
+        GrupoTarefas grupo(&pool);
+        for (std::size_t k = 0; k < partes.size(); ++k) {
+            grupo.enviar([&, k] {
+                std::string peca = "[";
+                peca.append(texto.substr(limites[k] + 1, limites[k + 1] - limites[k] - 1));
+                peca += ']';
+                try {
+                    partes[k] = json::parse(peca);
+                } catch (const json::exception&) {
+                    falhou[k] = 1;
+                }
+            });
+        }
+        grupo.esperar();
+    }
+    if (std::find(falhou.begin(), falhou.end(), 1) != falhou.end()) return std::nullopt;
+    json lista = json::array();
+    std::size_t total = 0;
+    for (const json& p : partes) total += p.size();
+    lista.get_ref<json::array_t&>().reserve(total);
+    for (json& p : partes) {
+        for (json& elemento : p) lista.push_back(std::move(elemento));
+    }
+    return lista;
+}
+
+// Below this a list is parsed in one piece.
+constexpr std::size_t kParteJson = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -87,19 +237,23 @@ std::string serializar(const ListaEmpresas& lista) {
 }
 
 nlohmann::ordered_json analisar_json(const std::string& texto) {
-    // The callback sees each array and object as it opens, with the number of containers around
-    // it: the text is refused there, before anything deeper is built.
-    const auto profundidade = [](int nivel, nlohmann::ordered_json::parse_event_t evento, nlohmann::ordered_json&) {
-        using E = nlohmann::ordered_json::parse_event_t;
-        if ((evento == E::object_start || evento == E::array_start) && nivel >= PROFUNDIDADE_MAXIMA_JSON) {
-            throw AninhadoDemais{};
-        }
-        return true;
-    };
+    // The nesting is checked before anything is built, in one linear pass, and the value is then
+    // parsed without a callback (the library's callback parser walks the whole list again after
+    // each record, quadratic in the number of companies). Deep text never reaches the parse
+    // that builds: the one that builds nothing says which failure comes first. The same pass
+    // finds where a large list may be cut, for its pieces to be parsed side by side.
+    const std::size_t parte = std::max(kParteJson, texto.size() / (2 * std::size_t{PoolTarefas::threads_padrao()}) + 1);
+    const Estrutura estrutura = examinar(texto, PROFUNDIDADE_MAXIMA_JSON, parte);
+    if (estrutura.fundo_demais) {
+        VerificacaoProfundidade verificacao;
+        nlohmann::ordered_json::sax_parse(texto, &verificacao);
+        verificacao.falhar();
+    }
+    if (estrutura.lista && !estrutura.cortes.empty()) {
+        if (auto lista = analisar_em_partes(texto, estrutura)) return std::move(*lista);
+    }
     try {
-        return nlohmann::ordered_json::parse(texto, profundidade);
-    } catch (const AninhadoDemais&) {
-        throw ErroLoja(texto_aninhado_demais());
+        return nlohmann::ordered_json::parse(texto);
     } catch (const nlohmann::ordered_json::parse_error& e) {
         // what() quotes the input, which may hold a password: give the position only.
         throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));

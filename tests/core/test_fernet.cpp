@@ -36,6 +36,26 @@ TEST(Fernet, TokensInvalidosFalham) {
     EXPECT_EQ(fernet::descriptografar(chave, token), "dados do cadastro");
 }
 
+// URL-safe Base64 both ways, every length of the last group; "=" only where it fills the last
+// group, and nothing outside the alphabet.
+TEST(Fernet, Base64UrlTabela) {
+    const std::pair<std::string, std::string> pares[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "-_-_"}, {std::string("\0\0\0\0", 4), "AAAAAA=="},
+    };
+    for (const auto& [bytes, texto] : pares) {
+        EXPECT_EQ(fernet::base64url_codificar(bytes), texto) << texto;
+        EXPECT_EQ(fernet::base64url_decodificar(texto), bytes) << texto;
+    }
+    for (const char* ruim : {"Zg=", "Z===", "====", "Zg=a", "Z=g=", "Zm9v=g==", "Zm9+", "Zm9/", "Zm9v\n", "Zm 9"}) {
+        EXPECT_THROW(fernet::base64url_decodificar(ruim), fernet::ErroFernet) << ruim;
+    }
+    // Megabytes both ways, every byte value.
+    std::string grande(3 * 1000003 + 2, '\0');
+    for (std::size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    EXPECT_TRUE(fernet::base64url_decodificar(fernet::base64url_codificar(grande)) == grande);
+}
+
 TEST(Fernet, ChavesValidas) {
     EXPECT_TRUE(fernet::chave_valida(CHAVE_PUBLICA));
     EXPECT_TRUE(fernet::chave_valida(fernet::gerar_chave()));
