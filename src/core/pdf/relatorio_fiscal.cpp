@@ -33,7 +33,7 @@ constexpr Coluna kColunas[] = {
     {"NFe", 28, 15, Alinhamento::esquerda},
     {"Data", 22, 10, Alinhamento::esquerda},
     {"Chave", 80, 44, Alinhamento::esquerda},
-    {"Emitente/Destinatario", 120, 60, Alinhamento::esquerda},
+    {"Emitente/Destinatario", 120, CARACTERES_NOME, Alinhamento::esquerda},
     {"Valor", 25, 0, Alinhamento::direita},
 };
 constexpr double kLarguraRotuloTotal = 250;
@@ -63,8 +63,7 @@ void escrever_notas(DocumentoPdf& doc, const FonteNotas& notas, const std::vecto
     for (std::size_t i = inicio; i < fim; ++i) {
         nota_atual = i + 1;
         const NotaRelatorio nota = notas.nota(i);
-        std::string_view nome = texto_celula(nota.destinatario);
-        if (nome == "N/A" || nome == "nan") nome = texto_celula(nota.emitente);
+        const std::string_view nome = texto_celula(mostra_emitente(nota.destinatario) ? nota.emitente : nota.destinatario);
         valor.clear();
         acrescentar_moeda_br(valores[i], valor);
         const std::string_view textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),

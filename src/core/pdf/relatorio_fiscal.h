@@ -37,6 +37,14 @@ public:
 
 using RegistrarLog = std::function<void(const std::string&)>;
 
+// The characters of the name a note's row shows.
+inline constexpr std::size_t CARACTERES_NOME = 60;
+// A note's row shows the recipient's name, or the issuer's when the recipient's reads "N/A" or
+// "nan" (a missing cell prints as "nan").
+inline bool mostra_emitente(const std::optional<std::string_view>& destinatario) {
+    return !destinatario || *destinatario == "N/A" || *destinatario == "nan";
+}
+
 // Writes the report to caminho_saida, or nothing for an empty table: the pages go to a temporary
 // file as they are drawn, which replaces caminho_saida once the report is complete. Logs one line
 // on success ("   📕 Gerado PDF: <name>") or two on failure (then no file is left and an earlier

@@ -49,6 +49,8 @@ public:
     uint64_t bytes_texto_previsto() const;
     // The spreadsheet's row number of row i.
     uint32_t linha_origem(size_t i) const { return linhas_[i]; }
+    // The mark the reading gave row i.
+    uint8_t marca(size_t i) const { return planilha_->marca(linhas_[i]); }
 
     Celula celula(size_t i, size_t c) const {
         const Coluna& col = colunas_[c];
