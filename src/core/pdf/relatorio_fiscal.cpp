@@ -102,7 +102,8 @@ void escrever_em_partes(DocumentoPdf& doc, const FonteNotas& notas, const std::v
     };
     auto falha = std::make_shared<Falha>();
     const std::size_t por_parte = linhas_por_pagina * kPaginasPorParte;
-    ResultadosEmOrdem em_ordem(&pool, std::size_t{2} * pool.threads());
+    // Enough parts in flight to keep the workers busy; each holds its pages until its turn.
+    ResultadosEmOrdem em_ordem(&pool, std::size_t{pool.threads()} + 2);
     int paginas_antes = doc.pagina();
     for (std::size_t de = inicio; de < valores.size(); de += por_parte) {
         const std::size_t ate = std::min(valores.size(), de + por_parte);

@@ -407,6 +407,16 @@ public:
         return false;
     }
 
+    // The positions held in as much memory as they take (they are copied into the table later).
+    void encolher() {
+        inicio_linhas.shrink_to_fit();
+        fins16.shrink_to_fit();
+        fins32.shrink_to_fit();
+        marcas.shrink_to_fit();
+        mantidas_com_separador.shrink_to_fit();
+        vazias.shrink_to_fit();
+    }
+
 private:
     friend class arbenta::processador::SaidaLinha;
 
@@ -641,6 +651,7 @@ void ler_parte(ParteLida& p, LeitorFonte& fonte, uint64_t total, uint64_t inicio
         size_t usado = 0;
         if (p.consumir(leitor, j, fim_nominal, usado)) {
             p.lida = true;
+            p.encolher();
             return;
         }
         base += usado;

@@ -2,6 +2,7 @@
 
 #include "core/caminhos.h"
 #include "core/pdf/relatorio_fiscal.h"
+#include "core/processador/chaves_unicas.h"
 #include "core/processador/colunas_padrao.h"
 #include "core/processador/planilha_csv.h"
 #include "core/processador/projecao_notas.h"
@@ -56,83 +57,6 @@ std::optional<std::string> mes_da_primeira_data(const Tabela& t, size_t col_data
         }
     }
     return std::nullopt;
-}
-
-// The keys seen so far, for the repeated keys: open addressing over one flat table of row
-// positions and hash marks; a key's text is read from its row only when the marks agree (a
-// spreadsheet may hold a million keys).
-class ConjuntoDeChaves {
-public:
-    ConjuntoDeChaves(const Tabela& t, size_t col) : t_(t), col_(col) {
-        size_t n = 16;
-        while (n < t.linhas() * 2) n *= 2;
-        posicoes_.assign(n, Posicao{});
-    }
-
-    // True when the key of row i (present) was not there yet.
-    bool inserir(size_t i, std::string_view chave) {
-        const uint64_t h = espalhar(chave);
-        const auto marca = static_cast<uint32_t>(h >> 32);
-        for (size_t k = h & (posicoes_.size() - 1);; k = (k + 1) & (posicoes_.size() - 1)) {
-            Posicao& p = posicoes_[k];
-            if (p.linha == VAZIA) {
-                p = {static_cast<uint32_t>(i), marca};
-                return true;
-            }
-            if (p.marca == marca && *t_.celula(p.linha, col_) == chave) return false;
-        }
-    }
-
-private:
-    static constexpr uint32_t VAZIA = UINT32_MAX;
-    struct Posicao {
-        uint32_t linha = VAZIA;  // a position in the table
-        uint32_t marca = 0;      // the hash's high half
-    };
-
-    static uint64_t espalhar(std::string_view s) {
-        uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-        size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            uint64_t v;
-            std::memcpy(&v, s.data() + i, 8);
-            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        uint64_t resto = 0;
-        std::memcpy(&resto, s.data() + i, s.size() - i);
-        h = (h ^ resto) * 0xC4CEB9FE1A85EC53ull;
-        return h ^ (h >> 29);
-    }
-
-    const Tabela& t_;
-    size_t col_;
-    std::vector<Posicao> posicoes_;
-};
-
-// Removes every apostrophe from the keys, then drops every row whose key repeats an earlier
-// row's. Rows without a key (missing, empty or "N/A") are never taken for repeats.
-Tabela chaves_unicas(Tabela t, size_t col_chave) {
-    bool tem_apostrofo = false;
-    for (size_t i = 0; i < t.linhas() && !tem_apostrofo; ++i) {
-        const Celula c = t.celula(i, col_chave);
-        tem_apostrofo = c && c->find('\'') != std::string_view::npos;
-    }
-    if (tem_apostrofo) {
-        t.transformar(col_chave, [](std::string_view v, std::string& saida) -> std::optional<std::string_view> {
-            std::string outro;
-            const std::string_view sem = texto::sem_apostrofos(v, outro);
-            if (sem.data() != outro.data()) return sem;  // a part of the text
-            saida += sem;
-            return std::nullopt;
-        });
-    }
-    ConjuntoDeChaves vistas(t, col_chave);
-    return t.filtrar([&](size_t i) {
-        const Celula c = t.celula(i, col_chave);
-        if (!c || c->empty() || *c == "N/A") return true;
-        return vistas.inserir(i, *c);
-    });
 }
 
 // The notes of a table as the PDF report reads them, straight from the table.
@@ -271,12 +195,12 @@ private:
         etapa_ = "extrato fora do estado";
         p_extrato_ = padronizar(extrato_, fontes_extrato_, det_, false,
                                 "   ⚠️ Coluna 'Valor' não encontrada em " + nome_arq_ + ".", s);
-        extrato_ = chaves_unicas(std::move(extrato_), p_extrato_.chave);
+        extrato_ = chaves_unicas(std::move(extrato_), p_extrato_.chave, c_.pool);
         // The period: the month of the first note that has a date.
         if (auto mes = mes_da_primeira_data(extrato_, p_extrato_.data)) nome_comp_ = std::move(*mes);
         pasta_extrato_ = c_.pasta / PASTA_FORA_DO_ESTADO / caminho_utf8(nome_pasta_empresa_);
         std::filesystem::create_directories(pasta_extrato_);
-        extrato_ = ordenar_por_data(std::move(extrato_));
+        extrato_ = ordenar_por_data(std::move(extrato_), c_.pool);
         base_ = tipo_relatorio_ + "_" + nome_cnpj_ + "_Fora_BA_" + nome_comp_;
         // Each value read once, for the TXT's total and the PDF.
         valores_extrato_.resize(extrato_.linhas());
@@ -288,7 +212,7 @@ private:
 
     // The outputs, side by side where nothing orders them: the XLSX, the TXT and the totals' rules
     // at once; the extract's PDF and the totals' PDFs only once the TXT is written, since a TXT
-    // that fails ends the spreadsheet's handling there.
+    // that fails ends the spreadsheet's handling there (the totals' PDFs also once their rules are).
     void escrever_saidas() {
         Segmento* s_xlsx = tem_extrato_ ? &c_.log.abrir(k_) : nullptr;
         Segmento* s_txt = txt_ ? &c_.log.abrir(k_) : nullptr;
@@ -300,9 +224,10 @@ private:
         Falha falha_txt, falha_totais;
 
         GrupoTarefas grupo_txt(c_.pool);
-        GrupoTarefas outras(c_.pool);
+        GrupoTarefas grupo_xlsx(c_.pool);
+        GrupoTarefas regras(c_.pool);
         if (s_xlsx) {
-            outras.enviar([&] {
+            grupo_xlsx.enviar([&] {
                 Cronometro c(t_xlsx);
                 try {
                     gravar_xlsx(extrato_, pasta_extrato_ / caminho_utf8(base_ + ".xlsx"), c_.pool);
@@ -322,7 +247,7 @@ private:
                     const std::string nome_txt = base_ + ".txt";
                     gravar_txt(extrato_,
                                {titulo_relatorio_, razao_social_, nome_cnpj_, nome_comp_, formatar_moeda_br(total)},
-                               pasta_extrato_ / caminho_utf8(nome_txt));
+                               pasta_extrato_ / caminho_utf8(nome_txt), c_.pool);
                     s_txt->log("   📄 Gerado TXT: " + nome_txt);
                     s_txt->fechar();
                 } catch (...) {
@@ -331,7 +256,7 @@ private:
             });
         }
         if (s_totais) {
-            outras.enviar([&] {
+            regras.enviar([&] {
                 Cronometro c(t_regras);
                 try {
                     preparar_totais(*s_totais);
@@ -345,7 +270,8 @@ private:
         grupo_txt.esperar();
         if (falha_txt.houve) {
             // What follows the TXT is not written: the work under way ends and its lines go.
-            outras.esperar();
+            grupo_xlsx.esperar();
+            regras.esperar();
             if (s_pdf) s_pdf->descartar();
             if (s_totais) s_totais->descartar();
             s_txt->fechar();
@@ -365,7 +291,8 @@ private:
                 s_pdf->fechar();
             });
         }
-        outras.esperar();
+        // The totals' reports as soon as their rules are done, beside the extract's outputs.
+        regras.esperar();
         if (s_totais && !falha_totais.houve) {
             try {
                 const std::filesystem::path pasta = c_.pasta / PASTA_TOTAIS / caminho_utf8(nome_pasta_empresa_);
@@ -390,6 +317,7 @@ private:
             }
         }
         pdfs.esperar();
+        grupo_xlsx.esperar();
         if (falha_totais.houve) falha_ = falha_totais;
         juntar_tempos(t_xlsx, t_txt, t_regras);
         for (const double t : t_pdf) tempos_.pdf += t;
@@ -406,7 +334,7 @@ private:
     void preparar_totais(Segmento& s) {
         Tabela t = notas_;
         p_totais_ = padronizar(t, fontes_totais_, det_, true, "   ⚠️ Criando coluna 'Valor' com valores padrão", s);
-        t = chaves_unicas(std::move(t), p_totais_.chave);
+        t = chaves_unicas(std::move(t), p_totais_.chave, c_.pool);
 
         // Every row was put in its set as it was read; the four sets are taken in the table's order.
         if (!det_.situacao) s.log("⚠️ Coluna de Situação não encontrada em " + nome_arq_ + ".");
@@ -424,7 +352,7 @@ private:
             s.log("      - Devoluções de Compras: " + std::to_string(dev_compras) + " notas");
             s.log("      - Canceladas: " + std::to_string(canceladas) + " notas");
         }
-        for (Conjunto& cj : conjuntos_) cj.tabela = ordenar_por_data(std::move(cj.tabela));
+        for (Conjunto& cj : conjuntos_) cj.tabela = ordenar_por_data(std::move(cj.tabela), c_.pool);
     }
 
     struct Conjunto {

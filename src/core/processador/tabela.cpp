@@ -1,8 +1,17 @@
 #include "core/processador/tabela.h"
 
+#include "core/tarefas.h"
+
 #include <algorithm>
 
 namespace arbenta::processador {
+
+namespace {
+
+// Rows of a table worked on apart, side by side.
+constexpr size_t kLinhasPorFaixa = size_t{1} << 15;
+
+}  // namespace
 
 Tabela::Tabela(std::shared_ptr<const PlanilhaCsv> planilha) : planilha_(std::move(planilha)) {
     const auto& nomes = planilha_->nomes();
@@ -99,7 +108,7 @@ std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view s) {
     return a * 10000 + m * 100 + d;
 }
 
-Tabela ordenar_por_data(Tabela tabela) {
+Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool) {
     const auto col_data = tabela.indice("Data_Emissao");
     if (!col_data || tabela.linhas() == 0) return tabela;
     const auto col_numero = tabela.indice("Numero_NFe");
@@ -109,39 +118,72 @@ Tabela ordenar_por_data(Tabela tabela) {
     // text. Only rows equal on both look at the whole number; the position breaks the last ties, so
     // the sort is stable.
     struct Chave {
-        uint64_t data_e_falta;
-        uint64_t prefixo;
+        uint32_t data_e_falta;
         uint32_t posicao;
+        uint64_t prefixo;
     };
+    constexpr uint32_t sem_data = uint32_t{1} << 30;  // after every date (yyyymmdd < 2^27)
     std::vector<Chave> chaves(tabela.linhas());
-    for (size_t i = 0; i < chaves.size(); ++i) {
-        tabela.antecipar(i);
-        Chave& k = chaves[i];
-        k.posicao = static_cast<uint32_t>(i);
-        uint32_t data = UINT32_MAX;
-        if (const Celula d = tabela.celula(i, *col_data)) {
-            // The first ten characters: a date is ASCII, so ten bytes say the same.
-            if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
-        }
-        const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
-        k.data_e_falta = (uint64_t{data} << 1) | (n ? 0u : 1u);
-        k.prefixo = 0;
-        if (n) {
-            for (size_t b = 0; b < 8; ++b) {
-                const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
-                k.prefixo |= byte << (56 - 8 * b);
+    executar_em_faixas(pool, chaves.size(), kLinhasPorFaixa, [&](size_t de, size_t ate) {
+        for (size_t i = de; i < ate; ++i) {
+            tabela.antecipar(i);
+            Chave& k = chaves[i];
+            k.posicao = static_cast<uint32_t>(i);
+            uint32_t data = sem_data;
+            if (const Celula d = tabela.celula(i, *col_data)) {
+                // The first ten characters: a date is ASCII, so ten bytes say the same.
+                if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
+            }
+            const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
+            k.data_e_falta = (data << 1) | (n ? 0u : 1u);
+            k.prefixo = 0;
+            if (n) {
+                for (size_t b = 0; b < 8; ++b) {
+                    const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
+                    k.prefixo |= byte << (56 - 8 * b);
+                }
             }
         }
-    }
+    });
     const auto numero = [&](uint32_t posicao) {
         return col_numero ? tabela.celula(posicao, *col_numero).value_or(std::string_view()) : std::string_view();
     };
-    std::sort(chaves.begin(), chaves.end(), [&numero](const Chave& a, const Chave& b) {
+    const auto antes = [&numero](const Chave& a, const Chave& b) {
         if (a.data_e_falta != b.data_e_falta) return a.data_e_falta < b.data_e_falta;
         if (a.prefixo != b.prefixo) return a.prefixo < b.prefixo;
         if (const int c = numero(a.posicao).compare(numero(b.posicao))) return c < 0;
         return a.posicao < b.posicao;
+    };
+    // Parts sorted side by side, then merged two by two, the merges of a round side by side.
+    const size_t partes = pool && chaves.size() >= 2 * kLinhasPorFaixa
+                              ? std::min<size_t>(pool->threads(), chaves.size() / kLinhasPorFaixa)
+                              : 1;
+    std::vector<size_t> limites(partes + 1);
+    for (size_t k = 0; k <= partes; ++k) limites[k] = chaves.size() * k / partes;
+    executar_em_faixas(partes > 1 ? pool : nullptr, partes, 1, [&](size_t de, size_t ate) {
+        for (size_t k = de; k < ate; ++k)
+            std::sort(chaves.begin() + static_cast<std::ptrdiff_t>(limites[k]),
+                      chaves.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]), antes);
     });
+    if (partes > 1) {
+        std::vector<Chave> outra(chaves.size());
+        while (limites.size() > 2) {
+            std::vector<size_t> juntos;
+            for (size_t k = 0; k + 1 < limites.size(); k += 2) juntos.push_back(limites[k]);
+            juntos.push_back(limites.back());
+            const size_t pares = (limites.size() - 1 + 1) / 2;
+            executar_em_faixas(pool, pares, 1, [&](size_t de, size_t ate) {
+                for (size_t p = de; p < ate; ++p) {
+                    const auto inicio = chaves.begin() + static_cast<std::ptrdiff_t>(limites[2 * p]);
+                    const auto meio = chaves.begin() + static_cast<std::ptrdiff_t>(limites[std::min(2 * p + 1, limites.size() - 1)]);
+                    const auto fim = chaves.begin() + static_cast<std::ptrdiff_t>(limites[std::min(2 * p + 2, limites.size() - 1)]);
+                    std::merge(inicio, meio, meio, fim, outra.begin() + (inicio - chaves.begin()), antes);
+                }
+            });
+            chaves.swap(outra);
+            limites = std::move(juntos);
+        }
+    }
     std::vector<uint32_t> posicoes(chaves.size());
     for (size_t i = 0; i < chaves.size(); ++i) posicoes[i] = chaves[i].posicao;
     tabela.reordenar(posicoes);

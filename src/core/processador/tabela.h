@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace arbenta {
+class PoolTarefas;
+}
+
 namespace arbenta::processador {
 
 // The texts of a column replaced as a whole, by spreadsheet row: each a part of the text it
@@ -122,7 +126,8 @@ std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view texto);
 
 // The table sorted, ascending and stable, by the date in the first ten characters of
 // Data_Emissao (undated rows last), then by Numero_NFe as text (missing numbers last). A table
-// without Data_Emissao, or without rows, comes back unchanged.
-Tabela ordenar_por_data(Tabela tabela);
+// without Data_Emissao, or without rows, comes back unchanged. With a pool, a large table is
+// sorted in parts side by side, then merged.
+Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool = nullptr);
 
 }  // namespace arbenta::processador
