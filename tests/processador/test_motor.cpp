@@ -212,6 +212,31 @@ TEST(Motor, CabecalhoComColunasDemaisFalhaSoEssaPlanilha) {
     }
 }
 
+TEST(Motor, CelulasQueFicamVaziasNaoSaoAusentes) {
+    // A key of apostrophes only and a state of blanks become empty texts, not missing cells: the
+    // TXT shows them empty where a missing cell shows NaN.
+    teste::PastaTemporaria s;
+    teste::escrever_latin1(s / NOME,
+                           "Chave de Acesso;Numero NF-e;Data de Emissao;Razao Social Emitente;Razao Social Destinatario;"
+                           "UF Emit.;UF Dest.;Valor;Tipo de Operacao;Situacao\n"
+                           "'';1;15/04/2024 10:22:01;E;D;BA;  ;1,00;1 - Saida;Autorizada\n"
+                           "'''';2;16/04/2024;E;N/A;BA;sp;2,00;0 - Entrada;Autorizada\n"
+                           "'12345678901234567890123456789012345678901234;3;17/04/2024;E;;BA; ;3,00;0;Cancelada\n"
+                           ";4;;;;BA;pe;;;\n");
+    teste::AbaFalsa aba = aba_pasta(s.caminho());
+    Execucao e;
+    executar(aba, e);
+    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
+                                               "Emitente_12345678000190_Fora_BA_04-2024.txt");
+    const std::string tabela = txt.substr(txt.find("\r\n\r\n") + 4);
+    EXPECT_EQ(tabela,
+              "                                Chave_Acesso Numero_NFe        Data_Emissao Emitente Destinatario UF Emit. UF Dest. Valor Tipo de Operacao   Situacao\r\n"
+              "                                                      1 15/04/2024 10:22:01        E            D       BA           1,00        1 - Saida Autorizada\r\n"
+              "                                                      2          16/04/2024        E          N/A       BA       SP  2,00      0 - Entrada Autorizada\r\n"
+              "12345678901234567890123456789012345678901234          3          17/04/2024        E          NaN       BA           3,00                0  Cancelada\r\n"
+              "                                         NaN          4                 NaN      NaN          NaN       BA       PE   NaN              NaN        NaN");
+}
+
 TEST(Motor, ModoArquivoNoDuplicadoMaisAntigo) {
     teste::PastaTemporaria s;
     const std::string antigo = "NFe_" + CNPJ + "_202404_080000.csv";

@@ -125,6 +125,9 @@ public:
             saida.confirmar(b->size() + 3);
         }
         if (const Celula c = linha.celula(2)) saida.celula(2, c->substr(0, 2));
+        // Column 3 kept as an empty text of its own (present, not missing) where column 0 has an
+        // odd length.
+        if (a && a->size() % 2) saida.celula(3, "");
         saida.marcar(static_cast<uint8_t>(a ? a->size() : 0));
         return true;
     }
@@ -145,8 +148,12 @@ TEST(PlanilhaCsv, ProjecaoGuardaSoOQueEscolhe) {
         EXPECT_EQ(projecao.nomes, (std::vector<std::string>{"a", "b", "c", "d"}));
         EXPECT_EQ(p.linhas_lidas(), 5u);
         ASSERT_EQ(p.linhas(), 4u);
-        EXPECT_EQ(como_texto(p).substr(0, 45), "a|b|c|d\n1|UM!!!|ab|-\n-|TRES!!!|g|-\n333|-|-|-\n");
+        const std::string inicio = "a|b|c|d\n1|UM!!!|ab|\n-|TRES!!!|g|-\n333|-|-|\n";
+        EXPECT_EQ(como_texto(p).substr(0, inicio.size()), inicio);
         EXPECT_EQ(*p.celula(3, 1), "W!!!");  // a row of more than 64 KB
+        EXPECT_TRUE(p.celula(0, 3).has_value() && p.celula(0, 3)->empty());
+        EXPECT_TRUE(p.celula(2, 3).has_value() && p.celula(2, 3)->empty());
+        EXPECT_FALSE(p.celula(1, 3).has_value());
         EXPECT_EQ(p.celula(3, 0)->size(), 70000u);
         EXPECT_EQ(p.marca(0), 1);
         EXPECT_EQ(p.marca(1), 0);
@@ -346,7 +353,7 @@ TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
         return std::nullopt;
     });
     Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
-    filtrada.reordenar({2, 1, 0});
+    filtrada.reordenar(3, [](size_t k) { return 2 - k; });
     // Transformed again: views into the texts of the first transformation stay valid.
     filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
     std::string r;

@@ -86,7 +86,7 @@ void escrever_total(DocumentoPdf& doc, const std::string& total_formatado) {
 }
 
 // Pages drawn per part when a long report's pages are drawn side by side.
-constexpr int kPaginasPorParte = 32;
+constexpr int kPaginasPorParte = 16;
 
 // The notes after the first page's, in parts of whole pages drawn on the pool's idle workers and
 // put into the document in order; the last part ends with the total row. The pages come out as
@@ -210,8 +210,12 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
     try {
         // Each value is read once: for the total in the header and for its own row.
         etapa.nome = "leitura dos valores";
-        std::vector<double> valores(n);
-        for (std::size_t i = 0; i < n; ++i) valores[i] = notas.valor(i);
+        std::vector<double> lidos;
+        if (!notas.valores()) {
+            lidos.resize(n);
+            for (std::size_t i = 0; i < n; ++i) lidos[i] = notas.valor(i);
+        }
+        const std::vector<double>& valores = notas.valores() ? *notas.valores() : lidos;
 
         DocumentoPdf doc;
         doc.usar_pool(pool);

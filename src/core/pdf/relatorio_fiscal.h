@@ -33,6 +33,8 @@ public:
     virtual NotaRelatorio nota(std::size_t i) const = 0;
     // The note's value as str_para_float reads it (a source that holds the values read says so).
     virtual double valor(std::size_t i) const;
+    // Every note's value, when the source holds them already (the report then reads them there).
+    virtual const std::vector<double>* valores() const { return nullptr; }
 };
 
 using RegistrarLog = std::function<void(const std::string&)>;

@@ -66,13 +66,14 @@ Tabela chaves_unicas(Tabela t, size_t col_chave, PoolTarefas* pool) {
         for (size_t p = de; p < ate; ++p) {
             size_t minhas = 0;
             for (size_t i = 0; i < n; ++i) minhas += hashes[i] && parte_de(hashes[i]) == p;
-            size_t tamanho = 16;
-            while (tamanho < 2 * minhas) tamanho *= 2;
+            // Half as many places again as keys: a probe meets a free place soon (and no power of
+            // two, which would double that on average).
+            const size_t tamanho = minhas + minhas / 2 + 16;
             std::vector<uint32_t> vistas(tamanho, 0);  // row + 1 of each key seen; 0: free
             for (size_t i = 0; i < n; ++i) {
                 const uint32_t h = hashes[i];
                 if (!h || parte_de(h) != p) continue;
-                for (size_t k = (h * 0x9E3779B9u) & (tamanho - 1);; k = (k + 1) & (tamanho - 1)) {
+                for (size_t k = static_cast<size_t>((uint64_t{h * 0x9E3779B9u} * tamanho) >> 32);; k = k + 1 == tamanho ? 0 : k + 1) {
                     const uint32_t r = vistas[k];
                     if (!r) {
                         vistas[k] = static_cast<uint32_t>(i + 1);

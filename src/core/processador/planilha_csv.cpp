@@ -362,7 +362,8 @@ private:
 
 }  // namespace
 
-// The rows of one piece of the file, as the projection keeps them.
+// The rows of one piece of the file, as the projection keeps them: one record per row, one
+// after the other in blocks (the layout is PlanilhaCsv's).
 class ParteLida {
 public:
     // What the reading found about the piece, beyond its rows.
@@ -375,15 +376,15 @@ public:
     std::vector<uint32_t> mantidas_com_separador;  // kept rows (of this piece) with it
 
     std::vector<Bloco> blocos;
+    std::vector<size_t> usados;  // bytes of records in each block
+    size_t linhas = 0;           // records kept
     size_t bytes_texto = 0;
-    std::vector<const char*> inicio_linhas;
-    std::vector<uint16_t> fins16;
-    std::vector<uint32_t> fins32;
-    bool largo = false;  // a row of 64 KB or more: its ends in fins32
-    std::vector<uint8_t> marcas;
-    std::vector<uint64_t> vazias;  // cells (kept row * columns + column) present but empty
 
-    ParteLida(size_t colunas, Projecao* projecao) : nc_(colunas), projecao_(projecao) { fins_linha_.resize(nc_); }
+    ParteLida(size_t colunas, Projecao* projecao)
+        : nc_(colunas), bytes_mapa_((colunas + 7) / 8), projecao_(projecao) {
+        fins_linha_.resize(nc_);
+        mapa_.resize(bytes_mapa_);
+    }
 
     // Reads the lines that start before `fim_nominal` and that the window holds whole; true once
     // the piece is done (the next line starts at or past `fim_nominal`, or the file ended). `usado`:
@@ -405,16 +406,6 @@ public:
             return true;
         }
         return false;
-    }
-
-    // The positions held in as much memory as they take (they are copied into the table later).
-    void encolher() {
-        inicio_linhas.shrink_to_fit();
-        fins16.shrink_to_fit();
-        fins32.shrink_to_fit();
-        marcas.shrink_to_fit();
-        mantidas_com_separador.shrink_to_fit();
-        vazias.shrink_to_fit();
     }
 
 private:
@@ -441,122 +432,126 @@ private:
         }
         ++lidas;
         if (guardar(leitor.texto(), campos_.data()) && extra_vazio)
-            mantidas_com_separador.push_back(static_cast<uint32_t>(inicio_linhas.size() - 1));
+            mantidas_com_separador.push_back(static_cast<uint32_t>(linhas - 1));
         return true;
     }
 
     // Keeps what the projection takes of the row (the whole row without one); true when kept.
     bool guardar(const char* lido, const uint32_t* fins) {
-        const size_t tamanho = fins[nc_ - 1];
-        comecar_linha(tamanho + 64);
         if (!projecao_) {
-            if (tamanho) std::memcpy(linha_, lido, tamanho);
-            tamanho_linha_ = tamanho;
-            std::copy(fins, fins + nc_, fins_linha_.begin());
-            terminar_linha(0);
+            // Every cell as read: a missing one is empty.
+            gravar(lido, fins, nc_, nullptr, 0);
             return true;
         }
+        texto_linha_.clear();
+        std::fill(mapa_.begin(), mapa_.end(), 0);
+        presentes_ = 0;
+        com_vazia_ = false;
         SaidaLinha saida(*this);
-        const size_t vazias_antes = vazias.size();
-        if (!projecao_->projetar(LinhaLida(lido, fins, nc_), saida)) {
-            vazias.resize(vazias_antes);
-            return false;
+        if (!projecao_->projetar(LinhaLida(lido, fins, nc_), saida)) return false;
+        // Few cells kept, or a present cell that is empty (which only the map can tell from a
+        // missing one): only the kept cells' ends, after the map of the columns they are.
+        const bool esparso = com_vazia_ || 4 + bytes_mapa_ + presentes_ * 2 < 2 + nc_ * 2;
+        if (esparso) {
+            size_t k = 0;
+            for (size_t c = 0; c < nc_; ++c) {
+                if ((mapa_[c >> 3] >> (c & 7)) & 1) fins_esparsos_[k++] = fins_linha_[c];
+            }
+            gravar(texto_linha_.data(), fins_esparsos_.data(), presentes_, mapa_.data(), saida.marca_);
+        } else {
+            uint32_t ate = 0;
+            for (size_t c = 0; c < nc_; ++c) {
+                if ((mapa_[c >> 3] >> (c & 7)) & 1) ate = fins_linha_[c];
+                fins_linha_[c] = ate;
+            }
+            gravar(texto_linha_.data(), fins_linha_.data(), nc_, nullptr, saida.marca_);
         }
-        saida.ate(nc_);
-        terminar_linha(saida.marca_);
         return true;
     }
 
-    // Room for a row of `n` bytes in the current block, or in a new one.
-    void comecar_linha(size_t n) {
-        if (livre_ < n) {
-            const size_t tamanho = std::max(kBlocoTexto, n);
-            blocos.push_back(novo_bloco(tamanho));
-            cursor_ = blocos.back().get();
-            livre_ = tamanho;
+    // One record: the mark, the format, [the count of cells and the map of their columns], their
+    // ends, their text.
+    void gravar(const char* texto, const uint32_t* fins, size_t k, const unsigned char* mapa, uint8_t marca) {
+        const size_t n = k ? fins[k - 1] : 0;
+        const bool largo = n > UINT16_MAX;
+        const size_t w = largo ? 4 : 2;
+        const size_t cabeca = mapa ? 4 + bytes_mapa_ : 2;
+        const size_t tamanho = cabeca + k * w + n;
+        if (blocos.empty() || kTamanhoBloco(blocos.size() - 1) - usados.back() < tamanho) {
+            const size_t t = std::max(kBlocoTexto, tamanho);
+            blocos.push_back(novo_bloco(t));
+            usados.push_back(0);
+            capacidades_.push_back(t);
         }
-        linha_ = cursor_;
-        espaco_ = n;
-        tamanho_linha_ = 0;
-    }
-
-    // The row's text grows past its room: it moves to a block of its own with more.
-    void crescer(size_t n) {
-        const size_t novo = std::max(espaco_ * 2, tamanho_linha_ + n);
-        Bloco b = novo_bloco(novo);
-        std::memcpy(b.get(), linha_, tamanho_linha_);
-        linha_ = b.get();
-        espaco_ = novo;
-        // The block keeps only this row; the current block stays where it was.
-        blocos.insert(blocos.end() - (blocos.empty() ? 0 : 1), std::move(b));
-        movida_ = true;
-    }
-
-    char* escrever(size_t n) {
-        if (tamanho_linha_ + n > espaco_) crescer(n);
-        return linha_ + tamanho_linha_;
-    }
-
-    void terminar_linha(uint8_t marca) {
-        const size_t n = tamanho_linha_;
-        if (n > UINT16_MAX && !largo) {
-            fins32.assign(fins16.begin(), fins16.end());
-            fins16 = std::vector<uint16_t>();
-            largo = true;
+        char* r = blocos.back().get() + usados.back();
+        r[0] = static_cast<char>(marca);
+        r[1] = static_cast<char>((largo ? PlanilhaCsv::LARGO : 0) | (mapa ? PlanilhaCsv::ESPARSO : 0));
+        char* e = r + 2;
+        if (mapa) {
+            const auto kk = static_cast<uint16_t>(k);
+            std::memcpy(r + 2, &kk, 2);
+            std::memcpy(r + 4, mapa, bytes_mapa_);
+            e = r + cabeca;
         }
-        for (size_t c = 0; c < nc_; ++c) {
-            if (largo)
-                fins32.push_back(fins_linha_[c]);
-            else
-                fins16.push_back(static_cast<uint16_t>(fins_linha_[c]));
+        for (size_t i = 0; i < k; ++i) {
+            if (largo) {
+                std::memcpy(e + 4 * i, &fins[i], 4);
+            } else {
+                const auto f = static_cast<uint16_t>(fins[i]);
+                std::memcpy(e + 2 * i, &f, 2);
+            }
         }
-        inicio_linhas.push_back(linha_);
-        if (projecao_) marcas.push_back(marca);
+        if (n) std::memcpy(e + k * w, texto, n);
+        usados.back() += tamanho;
+        ++linhas;
         bytes_texto += n;
-        if (movida_) {
-            movida_ = false;
-        } else {
-            cursor_ += n;
-            livre_ -= n;
-        }
     }
+
+    size_t kTamanhoBloco(size_t b) const { return capacidades_[b]; }
 
     size_t nc_;
+    size_t bytes_mapa_;
     Projecao* projecao_;
     std::vector<uint32_t> campos_;
+    std::vector<size_t> capacidades_;
+    // The row a projection writes: its text, the end of each column's cell, which are present.
+    std::string texto_linha_;
     std::vector<uint32_t> fins_linha_;
-    char* cursor_ = nullptr;  // the current block's free space
-    size_t livre_ = 0;
-    char* linha_ = nullptr;   // the row being written
-    size_t espaco_ = 0;
-    size_t tamanho_linha_ = 0;
-    bool movida_ = false;
+    std::vector<uint32_t> fins_esparsos_ = std::vector<uint32_t>(nc_ ? nc_ : 1);
+    std::vector<unsigned char> mapa_;
+    size_t presentes_ = 0;
+    bool com_vazia_ = false;
 };
 
-void SaidaLinha::ate(size_t coluna) {
-    while (proxima_ < coluna) p_.fins_linha_[proxima_++] = static_cast<uint32_t>(p_.tamanho_linha_);
-}
+void SaidaLinha::ate(size_t coluna) { proxima_ = coluna; }
 
 void SaidaLinha::celula(size_t coluna, std::string_view texto) {
-    ate(coluna);
-    if (texto.empty()) p_.vazias.push_back(p_.inicio_linhas.size() * p_.nc_ + coluna);
-    if (!texto.empty()) std::memcpy(p_.escrever(texto.size()), texto.data(), texto.size());
-    p_.tamanho_linha_ += texto.size();
-    p_.fins_linha_[coluna] = static_cast<uint32_t>(p_.tamanho_linha_);
+    std::string& t = p_.texto_linha_;
+    t.append(texto);
+    p_.fins_linha_[coluna] = static_cast<uint32_t>(t.size());
+    p_.mapa_[coluna >> 3] |= static_cast<unsigned char>(1u << (coluna & 7));
+    ++p_.presentes_;
+    if (texto.empty()) p_.com_vazia_ = true;
     proxima_ = coluna + 1;
 }
 
 char* SaidaLinha::reservar(size_t coluna, size_t maximo) {
-    ate(coluna);
     proxima_ = coluna;
-    return p_.escrever(maximo);
+    std::string& t = p_.texto_linha_;
+    reservado_ = t.size();
+    t.resize(t.size() + maximo);
+    return t.data() + reservado_;
 }
 
 void SaidaLinha::confirmar(size_t n) {
-    if (!n) p_.vazias.push_back(p_.inicio_linhas.size() * p_.nc_ + proxima_);
-    p_.tamanho_linha_ += n;
-    p_.fins_linha_[proxima_] = static_cast<uint32_t>(p_.tamanho_linha_);
-    ++proxima_;
+    std::string& t = p_.texto_linha_;
+    t.resize(reservado_ + n);
+    const size_t coluna = proxima_;
+    p_.fins_linha_[coluna] = static_cast<uint32_t>(t.size());
+    p_.mapa_[coluna >> 3] |= static_cast<unsigned char>(1u << (coluna & 7));
+    ++p_.presentes_;
+    if (!n) p_.com_vazia_ = true;
+    proxima_ = coluna + 1;
 }
 
 namespace {
@@ -651,7 +646,6 @@ void ler_parte(ParteLida& p, LeitorFonte& fonte, uint64_t total, uint64_t inicio
         size_t usado = 0;
         if (p.consumir(leitor, j, fim_nominal, usado)) {
             p.lida = true;
-            p.encolher();
             return;
         }
         base += usado;
@@ -661,63 +655,50 @@ void ler_parte(ParteLida& p, LeitorFonte& fonte, uint64_t total, uint64_t inicio
 
 }  // namespace
 
-// Puts the pieces together into one table.
+// Puts the pieces together into one table: their blocks of records, and where each record is.
 class Montagem {
 public:
-    static PlanilhaCsv montar(std::vector<std::string> nomes, std::vector<ParteLida>& partes, bool marcado) {
+    static PlanilhaCsv montar(std::vector<std::string> nomes, std::vector<ParteLida>& partes, PoolTarefas* pool) {
         PlanilhaCsv t;
-        const size_t nc = nomes.size();
         t.nomes_ = std::move(nomes);
-        size_t linhas = 0, com_separador = 0;
-        bool todas = true, largo = false;
+        t.bytes_mapa_ = (t.nomes_.size() + 7) / 8;
+        size_t com_separador = 0;
+        bool todas = true;
         for (const ParteLida& p : partes) {
-            linhas += p.inicio_linhas.size();
             t.lidas_ += p.lidas;
             com_separador += p.com_separador;
             todas = todas && p.todas_com_separador;
-            largo = largo || p.largo;
         }
         // Lines with a field too many are skipped after all, unless every data line has it.
         const bool descartar = !todas && com_separador > 0;
         if (descartar) t.lidas_ -= com_separador;
 
-        t.inicio_.reserve(linhas);
-        (largo ? t.fim_.reserve(linhas * nc) : t.fim16_.reserve(linhas * nc));
-        if (marcado) t.marcas_.reserve(linhas);
+        std::vector<size_t> primeira(partes.size() + 1, 0);
+        for (size_t k = 0; k < partes.size(); ++k) {
+            const ParteLida& p = partes[k];
+            primeira[k + 1] = primeira[k] + p.linhas - (descartar ? p.mantidas_com_separador.size() : 0);
+        }
+        t.inicio_.resize(primeira.back());
+        executar_em_faixas(pool, partes.size(), 1, [&](size_t de, size_t ate) {
+            for (size_t k = de; k < ate; ++k) {
+                const ParteLida& p = partes[k];
+                size_t destino = primeira[k], local = 0, pular = 0;
+                for (size_t b = 0; b < p.blocos.size(); ++b) {
+                    const char* r = p.blocos[b].get();
+                    const char* fim = r + p.usados[b];
+                    for (; r < fim; r += t.tamanho_registro(r), ++local) {
+                        if (descartar && pular < p.mantidas_com_separador.size() && p.mantidas_com_separador[pular] == local) {
+                            ++pular;
+                            continue;
+                        }
+                        t.inicio_[destino++] = r;
+                    }
+                }
+            }
+        });
         for (ParteLida& p : partes) {
-            const size_t primeira = t.inicio_.size();
-            if (!descartar && largo == p.largo) {
-                for (const uint64_t v : p.vazias) t.vazias_.push_back(primeira * nc + v);
-                t.inicio_.insert(t.inicio_.end(), p.inicio_linhas.begin(), p.inicio_linhas.end());
-                if (largo)
-                    t.fim_.insert(t.fim_.end(), p.fins32.begin(), p.fins32.end());
-                else
-                    t.fim16_.insert(t.fim16_.end(), p.fins16.begin(), p.fins16.end());
-                if (marcado) t.marcas_.insert(t.marcas_.end(), p.marcas.begin(), p.marcas.end());
-            }
-            size_t k = 0, v = 0;
-            for (size_t r = 0; (descartar || largo != p.largo) && r < p.inicio_linhas.size(); ++r) {
-                const bool fora = descartar && k < p.mantidas_com_separador.size() && p.mantidas_com_separador[k] == r;
-                for (; v < p.vazias.size() && p.vazias[v] / nc == r; ++v) {
-                    if (!fora) t.vazias_.push_back(t.inicio_.size() * nc + p.vazias[v] % nc);
-                }
-                if (fora) {
-                    ++k;
-                    continue;
-                }
-                t.inicio_.push_back(p.inicio_linhas[r]);
-                const size_t de = r * nc;
-                if (largo) {
-                    for (size_t c = 0; c < nc; ++c) t.fim_.push_back(p.largo ? p.fins32[de + c] : p.fins16[de + c]);
-                } else {
-                    t.fim16_.insert(t.fim16_.end(), p.fins16.begin() + static_cast<std::ptrdiff_t>(de),
-                                    p.fins16.begin() + static_cast<std::ptrdiff_t>(de + nc));
-                }
-                if (marcado) t.marcas_.push_back(p.marcas[r]);
-            }
             t.tamanho_texto_ += p.bytes_texto;
             for (Bloco& b : p.blocos) t.blocos_.push_back(std::move(b));
-            // What was copied goes at once: the pieces never stand twice beside the table.
             p = ParteLida(0, nullptr);
         }
         return t;
@@ -786,7 +767,7 @@ PlanilhaCsv ler(const Fonte& fonte, const OpcoesLeitura& opcoes) {
         onde = p.fim;
     }
     fonte.verificar();
-    return Montagem::montar(std::move(cabecalho.nomes), partes, opcoes.projecao != nullptr);
+    return Montagem::montar(std::move(cabecalho.nomes), partes, opcoes.pool);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The NF-e spreadsheet as read: a ";"-separated Latin-1 CSV file turned into UTF-8, in one pass,
 // in pieces read side by side; of each row only what a projection keeps (by default all of it).
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -93,6 +95,7 @@ private:
     void ate(size_t coluna);
     ParteLida& p_;
     size_t proxima_ = 0;  // the next column to be written
+    size_t reservado_ = 0;
     uint8_t marca_ = 0;
 };
 
@@ -116,46 +119,78 @@ public:
     size_t bytes_texto() const { return tamanho_texto_; }
 
     Celula celula(size_t linha, size_t coluna) const {
-        const size_t idx = linha * nomes_.size() + coluna;
-        const uint32_t ini = coluna ? fim_celula(idx - 1) : 0;
-        const uint32_t fim = fim_celula(idx);
-        if (ini == fim) return vazia(idx) ? Celula(std::string_view()) : std::nullopt;
-        return std::string_view(inicio_[linha] + ini, fim - ini);
+        const char* r = inicio_[linha];
+        const auto formato = static_cast<unsigned char>(r[1]);
+        const char* fins = r + 2;
+        size_t n = nomes_.size();
+        size_t posicao = coluna;
+        if (formato & ESPARSO) {
+            const auto* mapa = reinterpret_cast<const unsigned char*>(r + 4);
+            if (!((mapa[coluna >> 3] >> (coluna & 7)) & 1)) return std::nullopt;
+            posicao = 0;
+            for (size_t b = 0; b < (coluna >> 3); ++b) posicao += static_cast<size_t>(std::popcount(mapa[b]));
+            posicao += static_cast<size_t>(std::popcount(static_cast<unsigned>(mapa[coluna >> 3] & ((1u << (coluna & 7)) - 1))));
+            uint16_t k;
+            std::memcpy(&k, r + 2, 2);
+            n = k;
+            fins = r + 4 + bytes_mapa_;
+        }
+        const bool largo = formato & LARGO;
+        const char* texto = fins + n * (largo ? 4 : 2);
+        const uint32_t ini = posicao ? fim_celula(fins, posicao - 1, largo) : 0;
+        const uint32_t fim = fim_celula(fins, posicao, largo);
+        // Every row's record keeps its cells' ends; an empty cell of a record without a map is
+        // missing (only a projection's own text may be present and empty, in a record with one).
+        if (ini == fim && !(formato & ESPARSO)) return std::nullopt;
+        return std::string_view(texto + ini, fim - ini);
     }
     // The projection's mark of a row (0 without one).
-    uint8_t marca(size_t linha) const { return marcas_.empty() ? 0 : marcas_[linha]; }
+    uint8_t marca(size_t linha) const { return static_cast<uint8_t>(inicio_[linha][0]); }
 
-    // Asks the processor to fetch a row before it is read: its cell ends, or (once those are
-    // near) its text. For loops over rows in an order other than the file's.
-    void antecipar_posicoes(size_t linha) const {
-        antecipar_memoria(&inicio_[linha]);
-        const size_t primeira = linha * nomes_.size();
-        for (size_t c = 0; c < nomes_.size(); c += 16) {
-            antecipar_memoria(fim16_.empty() ? static_cast<const void*>(&fim_[primeira + c]) : &fim16_[primeira + c]);
-        }
-    }
+    // Asks the processor to fetch a row before it is read: where its record is, or (once that is
+    // near) the record. For loops over rows in an order other than the file's.
+    void antecipar_posicoes(size_t linha) const { antecipar_memoria(&inicio_[linha]); }
     void antecipar_texto(size_t linha) const {
-        const char* t = inicio_[linha];
-        const size_t n = nomes_.empty() ? 0 : std::min<size_t>(fim_celula((linha + 1) * nomes_.size() - 1), 512);
-        for (size_t b = 0; b < n; b += 64) antecipar_memoria(t + b);
+        const char* r = inicio_[linha];
+        for (size_t b = 0; b < 256; b += 64) antecipar_memoria(r + b);
     }
 
 private:
     friend class Montagem;
-    uint32_t fim_celula(size_t idx) const { return fim16_.empty() ? fim_[idx] : fim16_[idx]; }
-    bool vazia(size_t idx) const { return !vazias_.empty() && std::binary_search(vazias_.begin(), vazias_.end(), idx); }
+    friend class ParteLida;
+    // A row's record: its mark, its format, [the count of its cells and a map of the columns
+    // they are], the end of each cell from the text's start (two bytes each, or four), the text.
+    static constexpr unsigned char LARGO = 1;    // ends in four bytes (a row of 64 KB or more)
+    static constexpr unsigned char ESPARSO = 2;  // only the cells the map names
+    static uint32_t fim_celula(const char* fins, size_t i, bool largo) {
+        if (largo) {
+            uint32_t v;
+            std::memcpy(&v, fins + 4 * i, 4);
+            return v;
+        }
+        uint16_t v;
+        std::memcpy(&v, fins + 2 * i, 2);
+        return v;
+    }
+    size_t tamanho_registro(const char* r) const {
+        const auto formato = static_cast<unsigned char>(r[1]);
+        size_t n = nomes_.size(), cabeca = 2;
+        if (formato & ESPARSO) {
+            uint16_t k;
+            std::memcpy(&k, r + 2, 2);
+            n = k;
+            cabeca = 4 + bytes_mapa_;
+        }
+        const bool largo = formato & LARGO;
+        return cabeca + n * (largo ? 4 : 2) + (n ? fim_celula(r + cabeca, n - 1, largo) : 0);
+    }
 
     std::vector<std::string> nomes_;
-    std::vector<std::unique_ptr<char, void (*)(void*)>> blocos_;  // the cells' text, in blocks
+    size_t bytes_mapa_ = 0;
+    std::vector<std::unique_ptr<char, void (*)(void*)>> blocos_;  // the rows' records, in blocks
     size_t tamanho_texto_ = 0;
     size_t lidas_ = 0;
-    std::vector<const char*> inicio_;  // per row: where its first cell begins
-    // Per cell, row by row: where it ends, from its row's start; in two bytes each when every row
-    // is shorter than 64 KB (the usual case: half the memory).
-    std::vector<uint32_t> fim_;
-    std::vector<uint16_t> fim16_;
-    std::vector<uint8_t> marcas_;  // per row, when a projection marks them
-    std::vector<uint64_t> vazias_;  // cells (row * columns + column) present but empty, in order
+    std::vector<const char*> inicio_;  // per row: its record
 };
 
 // How a spreadsheet is read.

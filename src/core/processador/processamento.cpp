@@ -71,6 +71,7 @@ public:
                 t_.celula(i, p_.destinatario), t_.celula(i, p_.emitente), t_.celula(i, p_.valor)};
     }
     double valor(size_t i) const override { return valores_ ? (*valores_)[i] : str_para_float(t_.celula(i, p_.valor)); }
+    const std::vector<double>* valores() const override { return valores_; }
 
 private:
     const Tabela& t_;
@@ -332,7 +333,8 @@ private:
     // The totals' rules: the whole note table under the standard names, repeated keys dropped,
     // every note in its set, each set sorted.
     void preparar_totais(Segmento& s) {
-        Tabela t = notas_;
+        // The last use of the whole note table: its rows go to the totals.
+        Tabela t = std::move(notas_);
         p_totais_ = padronizar(t, fontes_totais_, det_, true, "   ⚠️ Criando coluna 'Valor' com valores padrão", s);
         t = chaves_unicas(std::move(t), p_totais_.chave, c_.pool);
 

@@ -3,6 +3,7 @@
 #include "core/tarefas.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace arbenta::processador {
 
@@ -10,6 +11,31 @@ namespace {
 
 // Rows of a table worked on apart, side by side.
 constexpr size_t kLinhasPorFaixa = size_t{1} << 15;
+
+// Sorts [inicio, fim) in place: split around a pivot, the two sides sorted side by side, down to
+// `niveis` levels; below them, or for a small range, one sort. The order is total (no two
+// elements equal), so the result is the one sort's.
+template <class T, class Antes>
+void ordenar_em_partes(T* inicio, T* fim, const Antes& antes, PoolTarefas* pool, int niveis) {
+    const size_t n = static_cast<size_t>(fim - inicio);
+    if (!pool || niveis <= 0 || n < 2 * kLinhasPorFaixa) {
+        std::sort(inicio, fim, antes);
+        return;
+    }
+    // The median of three as the pivot, kept at the end while the others are split around it.
+    T* meio = inicio + n / 2;
+    T* ultimo = fim - 1;
+    if (antes(*meio, *inicio)) std::swap(*meio, *inicio);
+    if (antes(*ultimo, *inicio)) std::swap(*ultimo, *inicio);
+    if (antes(*meio, *ultimo)) std::swap(*meio, *ultimo);
+    const T pivo = *ultimo;
+    T* divisa = std::partition(inicio, ultimo, [&](const T& x) { return antes(x, pivo); });
+    std::swap(*divisa, *ultimo);
+    GrupoTarefas grupo(pool);
+    grupo.enviar([&] { ordenar_em_partes(inicio, divisa, antes, pool, niveis - 1); });
+    ordenar_em_partes(divisa + 1, fim, antes, pool, niveis - 1);
+    grupo.esperar();
+}
 
 }  // namespace
 
@@ -82,12 +108,6 @@ void Tabela::transformar(size_t c, const Transformacao& f) {
     col.derivada = std::move(d);
 }
 
-void Tabela::reordenar(const std::vector<uint32_t>& posicoes) {
-    std::vector<uint32_t> novas(posicoes.size());
-    for (size_t k = 0; k < posicoes.size(); ++k) novas[k] = linhas_[posicoes[k]];
-    linhas_ = std::move(novas);
-}
-
 std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view s) {
     auto numero = [&](size_t& i, size_t min, size_t max, unsigned& v) {
         const size_t ini = i;
@@ -154,39 +174,8 @@ Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool) {
         if (const int c = numero(a.posicao).compare(numero(b.posicao))) return c < 0;
         return a.posicao < b.posicao;
     };
-    // Parts sorted side by side, then merged two by two, the merges of a round side by side.
-    const size_t partes = pool && chaves.size() >= 2 * kLinhasPorFaixa
-                              ? std::min<size_t>(pool->threads(), chaves.size() / kLinhasPorFaixa)
-                              : 1;
-    std::vector<size_t> limites(partes + 1);
-    for (size_t k = 0; k <= partes; ++k) limites[k] = chaves.size() * k / partes;
-    executar_em_faixas(partes > 1 ? pool : nullptr, partes, 1, [&](size_t de, size_t ate) {
-        for (size_t k = de; k < ate; ++k)
-            std::sort(chaves.begin() + static_cast<std::ptrdiff_t>(limites[k]),
-                      chaves.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]), antes);
-    });
-    if (partes > 1) {
-        std::vector<Chave> outra(chaves.size());
-        while (limites.size() > 2) {
-            std::vector<size_t> juntos;
-            for (size_t k = 0; k + 1 < limites.size(); k += 2) juntos.push_back(limites[k]);
-            juntos.push_back(limites.back());
-            const size_t pares = (limites.size() - 1 + 1) / 2;
-            executar_em_faixas(pool, pares, 1, [&](size_t de, size_t ate) {
-                for (size_t p = de; p < ate; ++p) {
-                    const auto inicio = chaves.begin() + static_cast<std::ptrdiff_t>(limites[2 * p]);
-                    const auto meio = chaves.begin() + static_cast<std::ptrdiff_t>(limites[std::min(2 * p + 1, limites.size() - 1)]);
-                    const auto fim = chaves.begin() + static_cast<std::ptrdiff_t>(limites[std::min(2 * p + 2, limites.size() - 1)]);
-                    std::merge(inicio, meio, meio, fim, outra.begin() + (inicio - chaves.begin()), antes);
-                }
-            });
-            chaves.swap(outra);
-            limites = std::move(juntos);
-        }
-    }
-    std::vector<uint32_t> posicoes(chaves.size());
-    for (size_t i = 0; i < chaves.size(); ++i) posicoes[i] = chaves[i].posicao;
-    tabela.reordenar(posicoes);
+    ordenar_em_partes(chaves.data(), chaves.data() + chaves.size(), antes, pool, pool ? 2 * std::bit_width(pool->threads()) : 0);
+    tabela.reordenar(chaves.size(), [&chaves](size_t k) { return chaves[k].posicao; });
     return tabela;
 }
 

@@ -101,19 +101,28 @@ public:
     using Transformacao = std::function<std::optional<std::string_view>(std::string_view celula, std::string& saida)>;
     void transformar(size_t c, const Transformacao& f);
 
-    // The rows for which pred(i) holds, in their order.
+    // The rows for which pred(i) holds, in their order. pred is asked twice for each row (to
+    // count, then to take), and must answer the same.
     template <class Pred>
     Tabela filtrar(Pred pred) const {
         Tabela t;
         t.planilha_ = planilha_;
         t.colunas_ = colunas_;
+        size_t n = 0;
+        for (size_t i = 0; i < linhas_.size(); ++i) n += pred(i) ? 1 : 0;
+        t.linhas_.reserve(n);
         for (size_t i = 0; i < linhas_.size(); ++i) {
             if (pred(i)) t.linhas_.push_back(linhas_[i]);
         }
         return t;
     }
-    // Puts the rows in the order of `posicoes` (positions of this table).
-    void reordenar(const std::vector<uint32_t>& posicoes);
+    // Puts the rows in a new order: row k becomes the row at position posicao(k) of this table.
+    template <class Posicao>
+    void reordenar(size_t n, Posicao posicao) {
+        std::vector<uint32_t> novas(n);
+        for (size_t k = 0; k < n; ++k) novas[k] = linhas_[posicao(k)];
+        linhas_ = std::move(novas);
+    }
 
 private:
     std::shared_ptr<const PlanilhaCsv> planilha_;

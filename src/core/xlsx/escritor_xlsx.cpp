@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kDescarga = std::size_t{1} << 18;
 // Rows made and compressed together by escrever_linhas.
-constexpr std::uint64_t kLinhasPorParte = 256;
+constexpr std::uint64_t kLinhasPorParte = 128;
 
 constexpr const char* kCabecalhoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kPlanilhaNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

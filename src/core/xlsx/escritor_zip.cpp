@@ -12,7 +12,7 @@ namespace {
 
 // Bytes of an entry compressed together: large enough that blocks cost nothing in size, small
 // enough that a large sheet keeps several workers busy and the blocks in flight hold little.
-constexpr std::size_t kBloco = std::size_t{256} << 10;
+constexpr std::size_t kBloco = std::size_t{128} << 10;
 constexpr int kNivel = 1;
 constexpr std::uint32_t kMaximo32 = 0xFFFFFFFFu;
 // 1 January 1980, 00:00, in MS-DOS form.
@@ -90,7 +90,8 @@ struct EscritorZip::Compressor {
 };
 
 EscritorZip::EscritorZip(ArquivoEmGravacao& arquivo, PoolTarefas* pool) : arquivo_(arquivo), pool_(pool) {
-    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{pool_->threads()} + 2);
+    // Half the workers' worth of blocks in flight: a sheet is one output among several.
+    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{pool_->threads()} / 2 + 2);
 }
 
 EscritorZip::~EscritorZip() {
