@@ -107,19 +107,25 @@ std::string base64url_decodificar(const std::string& texto) {
     const auto* t = reinterpret_cast<const unsigned char*>(texto.data());
     char* w = saida.data();
     const size_t grupos = texto.size() / 4;
-    for (size_t g = 0; g < grupos; ++g, t += 4) {
-        const bool ultimo = g + 1 == grupos;
-        const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]];
-        const unsigned c = ultimo && preenchimento == 2 ? 0u : VALORES_B64[t[2]];
-        const unsigned d = ultimo && preenchimento >= 1 ? 0u : VALORES_B64[t[3]];
-        if ((a | b | c | d) & 0x80) throw ErroFernet("Base64 inválido");
+    // Every group but the last: four characters, three bytes; a character outside the alphabet
+    // is caught once, at the end.
+    unsigned fora = 0;
+    for (size_t g = 0; g + 1 < grupos; ++g, t += 4, w += 3) {
+        const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]], c = VALORES_B64[t[2]], d = VALORES_B64[t[3]];
+        fora |= a | b | c | d;
         const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
-        *w++ = static_cast<char>((n >> 16) & 0xFF);
-        if (ultimo && preenchimento == 2) break;
-        *w++ = static_cast<char>((n >> 8) & 0xFF);
-        if (ultimo && preenchimento == 1) break;
-        *w++ = static_cast<char>(n & 0xFF);
+        w[0] = static_cast<char>((n >> 16) & 0xFF);
+        w[1] = static_cast<char>((n >> 8) & 0xFF);
+        w[2] = static_cast<char>(n & 0xFF);
     }
+    const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]];
+    const unsigned c = preenchimento == 2 ? 0u : VALORES_B64[t[2]];
+    const unsigned d = preenchimento >= 1 ? 0u : VALORES_B64[t[3]];
+    if ((fora | a | b | c | d) & 0x80) throw ErroFernet("Base64 inválido");
+    const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
+    *w++ = static_cast<char>((n >> 16) & 0xFF);
+    if (preenchimento < 2) *w++ = static_cast<char>((n >> 8) & 0xFF);
+    if (preenchimento < 1) *w = static_cast<char>(n & 0xFF);
     return saida;
 }
 
@@ -172,7 +178,11 @@ std::string descriptografar(const std::string& chave, const std::string& token) 
     const ChaveFernet k = separar_chave(chave);
     std::string bytes;
     try {
-        if (std::find_if(token.begin(), token.end(), espaco_ascii) == token.end()) {
+        // Counted without stopping (a loop the compiler runs many bytes at a time): a store is
+        // megabytes of token.
+        size_t baixos = 0;
+        for (const char c : token) baixos += static_cast<unsigned char>(c) <= ' ';
+        if (baixos == 0) {
             bytes = base64url_decodificar(token);
         } else {
             std::string limpo = token;

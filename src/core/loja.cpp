@@ -289,7 +289,13 @@ CargaLoja ler_loja(const fs::path& arquivo, const std::string& chave) {
     // An empty file counts as missing (a previous installation is offered): no warning.
     const bool vazio = fs::is_regular_file(arquivo, ec) && fs::file_size(arquivo, ec) == 0 && !ec;
     try {
-        auto valor = abrir_token(ler_bytes(arquivo), chave);
+        // The token's bytes go once decrypted, the text once parsed: a store of many companies
+        // never stands three times in memory.
+        nlohmann::ordered_json valor;
+        {
+            const std::string texto = fernet::descriptografar(chave, ler_bytes(arquivo));
+            valor = analisar_json(texto);
+        }
         if (!valor.is_array()) {
             carga.ilegivel = true;
             carga.motivo = valor.is_object() ? "o conteúdo é um objeto JSON, não uma lista de empresas"

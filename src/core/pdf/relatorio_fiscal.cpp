@@ -21,6 +21,8 @@ using processador::formatar_moeda_br;
 using processador::str_para_float;
 
 constexpr double kAlturaLinha = 6.0;
+// Notes whose values are read apart, side by side.
+constexpr std::size_t kNotasPorFaixa = std::size_t{1} << 14;
 
 struct Coluna {
     const char* titulo;
@@ -213,7 +215,9 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         std::vector<double> lidos;
         if (!notas.valores()) {
             lidos.resize(n);
-            for (std::size_t i = 0; i < n; ++i) lidos[i] = notas.valor(i);
+            executar_em_faixas(pool, n, kNotasPorFaixa, [&](std::size_t de, std::size_t ate) {
+                for (std::size_t i = de; i < ate; ++i) lidos[i] = notas.valor(i);
+            });
         }
         const std::vector<double>& valores = notas.valores() ? *notas.valores() : lidos;
 

@@ -32,6 +32,7 @@ public:
     virtual std::size_t quantidade() const = 0;
     virtual NotaRelatorio nota(std::size_t i) const = 0;
     // The note's value as str_para_float reads it (a source that holds the values read says so).
+    // Asked from several threads at once, each note once.
     virtual double valor(std::size_t i) const;
     // Every note's value, when the source holds them already (the report then reads them there).
     virtual const std::vector<double>* valores() const { return nullptr; }

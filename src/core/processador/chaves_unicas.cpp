@@ -3,6 +3,7 @@
 #include "core/processador/texto.h"
 #include "core/tarefas.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,11 +35,13 @@ uint32_t espalhar(std::string_view s) {
 }  // namespace
 
 Tabela chaves_unicas(Tabela t, size_t col_chave, PoolTarefas* pool) {
-    bool tem_apostrofo = false;
-    for (size_t i = 0; i < t.linhas() && !tem_apostrofo; ++i) {
-        const Celula c = t.celula(i, col_chave);
-        tem_apostrofo = c && c->find('\'') != std::string_view::npos;
-    }
+    std::atomic<bool> tem_apostrofo{false};
+    executar_em_faixas(pool, t.linhas(), kLinhasPorParte, [&](size_t de, size_t ate) {
+        for (size_t i = de; i < ate && !tem_apostrofo.load(std::memory_order_relaxed); ++i) {
+            const Celula c = t.celula(i, col_chave);
+            if (c && c->find('\'') != std::string_view::npos) tem_apostrofo = true;
+        }
+    });
     if (tem_apostrofo) {
         t.transformar(col_chave, [](std::string_view v, std::string& saida) -> std::optional<std::string_view> {
             std::string outro;

@@ -310,7 +310,13 @@ private:
 // A window over the source, refilled from a position with what an unfinished line left.
 class Janela {
 public:
-    Janela(LeitorFonte& fonte, uint64_t total) : fonte_(fonte), total_(total), bytes_(novo_bloco(kJanela)) {}
+    // The window starts no larger than what lies from `inicio` to the end (a small file is not
+    // given the room of a large one).
+    Janela(LeitorFonte& fonte, uint64_t total, uint64_t inicio)
+        : fonte_(fonte),
+          total_(total),
+          capacidade_(static_cast<size_t>(std::min<uint64_t>(kJanela, total - std::min(total, inicio) + 1))),
+          bytes_(novo_bloco(capacidade_)) {}
 
     // Fills the window from `base` on, keeping its last `guardado` bytes (which stood at `base`).
     void encher(uint64_t base, size_t guardado) {
@@ -338,8 +344,8 @@ public:
 private:
     LeitorFonte& fonte_;
     uint64_t total_;
+    size_t capacidade_;
     Bloco bytes_;
-    size_t capacidade_ = kJanela;
     uint64_t base_ = 0;
     size_t cheio_ = 0;
 };
@@ -564,7 +570,7 @@ struct Cabecalho {
 };
 
 Cabecalho ler_cabecalho(LeitorFonte& fonte, uint64_t total) {
-    Janela j(fonte, total);
+    Janela j(fonte, total, 0);
     Leitor leitor;
     TextoLinha texto;
     std::vector<uint32_t> fins;
@@ -634,7 +640,7 @@ void ler_parte(ParteLida& p, LeitorFonte& fonte, uint64_t total, uint64_t inicio
         p.lida = true;
         return;
     }
-    Janela j(fonte, total);
+    Janela j(fonte, total, inicio);
     Leitor leitor;
     TextoLinha texto;
     uint64_t base = inicio;

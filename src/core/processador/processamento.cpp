@@ -70,7 +70,11 @@ public:
         return {t_.celula(i, p_.numero), t_.celula(i, p_.data),    t_.celula(i, p_.chave),
                 t_.celula(i, p_.destinatario), t_.celula(i, p_.emitente), t_.celula(i, p_.valor)};
     }
-    double valor(size_t i) const override { return valores_ ? (*valores_)[i] : str_para_float(t_.celula(i, p_.valor)); }
+    double valor(size_t i) const override {
+        if (valores_) return (*valores_)[i];
+        t_.antecipar(i);
+        return str_para_float(t_.celula(i, p_.valor));
+    }
     const std::vector<double>* valores() const override { return valores_; }
 
 private:
@@ -205,10 +209,12 @@ private:
         base_ = tipo_relatorio_ + "_" + nome_cnpj_ + "_Fora_BA_" + nome_comp_;
         // Each value read once, for the TXT's total and the PDF.
         valores_extrato_.resize(extrato_.linhas());
-        for (size_t i = 0; i < extrato_.linhas(); ++i) {
-            extrato_.antecipar(i);
-            valores_extrato_[i] = str_para_float(extrato_.celula(i, p_extrato_.valor));
-        }
+        executar_em_faixas(c_.pool, extrato_.linhas(), size_t{1} << 14, [this](size_t de, size_t ate) {
+            for (size_t i = de; i < ate; ++i) {
+                extrato_.antecipar(i);
+                valores_extrato_[i] = str_para_float(extrato_.celula(i, p_extrato_.valor));
+            }
+        });
     }
 
     // The outputs, side by side where nothing orders them: the XLSX, the TXT and the totals' rules
@@ -343,8 +349,12 @@ private:
         if (!det_.tipo) s.log("⚠️ Coluna de Tipo de Operação não encontrada em " + nome_arq_ + ".");
         static constexpr ProjecaoNotas::Conjunto ordem[] = {ProjecaoNotas::VENDA, ProjecaoNotas::DEV_COMPRA,
                                                             ProjecaoNotas::DEV_VENDA, ProjecaoNotas::CANCELADA};
+        std::vector<uint8_t> conjunto(t.linhas());
+        executar_em_faixas(c_.pool, t.linhas(), size_t{1} << 15, [&](size_t de, size_t ate) {
+            for (size_t r = de; r < ate; ++r) conjunto[r] = ProjecaoNotas::conjunto(t.marca(r));
+        });
         for (size_t i = 0; i < conjuntos_.size(); ++i)
-            conjuntos_[i].tabela = t.filtrar([&](size_t r) { return ProjecaoNotas::conjunto(t.marca(r)) == ordem[i]; });
+            conjuntos_[i].tabela = t.filtrar([&](size_t r) { return conjunto[r] == ordem[i]; });
         const size_t vendas = conjuntos_[0].tabela.linhas(), dev_compras = conjuntos_[1].tabela.linhas(),
                      dev_vendas = conjuntos_[2].tabela.linhas(), canceladas = conjuntos_[3].tabela.linhas();
         if (det_.tipo && dev_vendas + dev_compras > 0) {

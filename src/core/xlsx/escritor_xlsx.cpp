@@ -7,9 +7,11 @@ namespace arbenta::xlsx {
 
 namespace {
 
-constexpr std::size_t kDescarga = std::size_t{1} << 18;
-// Rows made and compressed together by escrever_linhas.
+constexpr std::size_t kDescarga = std::size_t{1} << 20;
+// Rows made and compressed together by escrever_linhas; fewer rows than a few runs are made here,
+// one after the other (a small sheet is then one block, compressed whole).
 constexpr std::uint64_t kLinhasPorParte = 128;
+constexpr std::uint64_t kLinhasSeguidas = 8 * kLinhasPorParte;
 
 constexpr const char* kCabecalhoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kPlanilhaNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -177,6 +179,13 @@ void EscritorXlsx::texto(std::uint32_t coluna, std::string_view valor) { propria
 void EscritorXlsx::numero(std::uint32_t coluna, double valor) { proprias_.numero(coluna, valor); }
 
 void EscritorXlsx::escrever_linhas(std::uint64_t quantas, const GerarLinhas& gerar) {
+    if (quantas <= kLinhasSeguidas) {
+        if (quantas > linhas_ - std::min(linhas_, proprias_.linha_))
+            throw ErroArquivo("linhas demais para a planilha", "EscritorXlsx: mais linhas que as previstas");
+        descarregar_se_cheio();
+        gerar(proprias_, 0, quantas);
+        return;
+    }
     proprias_.fechar();
     zip_.escrever(xml_);
     xml_.clear();

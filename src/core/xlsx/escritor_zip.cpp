@@ -10,9 +10,10 @@ namespace arbenta::xlsx {
 
 namespace {
 
-// Bytes of an entry compressed together: large enough that blocks cost nothing in size, small
-// enough that a large sheet keeps several workers busy and the blocks in flight hold little.
-constexpr std::size_t kBloco = std::size_t{128} << 10;
+// Bytes that escrever() gathers into one block: an entry no larger is one whole stream at once,
+// the faster way; a large entry's blocks keep several workers busy. (Pieces made by
+// escrever_gerado are blocks of their own, of whatever size they come.)
+constexpr std::size_t kBloco = std::size_t{1} << 20;
 constexpr int kNivel = 1;
 constexpr std::uint32_t kMaximo32 = 0xFFFFFFFFu;
 // 1 January 1980, 00:00, in MS-DOS form.
@@ -45,7 +46,7 @@ struct EscritorZip::Compressor {
     z_stream z{};
     bool iniciado = false;
 
-    Compressor() { entrada.reserve(kBloco); }
+    Compressor() = default;
     ~Compressor() {
         if (iniciado) deflateEnd(&z);
     }
@@ -90,8 +91,7 @@ struct EscritorZip::Compressor {
 };
 
 EscritorZip::EscritorZip(ArquivoEmGravacao& arquivo, PoolTarefas* pool) : arquivo_(arquivo), pool_(pool) {
-    // Half the workers' worth of blocks in flight: a sheet is one output among several.
-    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{pool_->threads()} / 2 + 2);
+    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{pool_->threads()} + 2);
 }
 
 EscritorZip::~EscritorZip() {
