@@ -5,8 +5,14 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include "core/tarefas.h"
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <memory>
 #include <string_view>
 
@@ -74,6 +80,24 @@ std::string aes_cbc(bool cifrar, const std::string& chave, const unsigned char* 
     return saida;
 }
 
+// AES-128-CBC decryption of whole blocks, without removing a fill, into `saida` (as many bytes).
+bool aes_cbc_blocos(const std::string& chave, const unsigned char* iv, std::string_view entrada, char* saida) {
+    CtxPtr ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                                   reinterpret_cast<const unsigned char*>(chave.data()), iv) != 1) {
+        return false;
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    int n = 0;
+    return EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(saida), &n,
+                             reinterpret_cast<const unsigned char*>(entrada.data()), static_cast<int>(entrada.size())) == 1 &&
+           static_cast<size_t>(n) == entrada.size();
+}
+
+// From these sizes on, Base64 is decoded and a token decrypted in ranges side by side.
+constexpr size_t kGruposEmPartes = size_t{1} << 20;
+constexpr size_t kBytesEmPartes = size_t{4} << 20;
+
 }  // namespace
 
 std::string base64url_codificar(const std::string& bytes) {
@@ -98,30 +122,42 @@ std::string base64url_codificar(const std::string& bytes) {
     return saida;
 }
 
-std::string base64url_decodificar(const std::string& texto) {
+std::string base64url_decodificar(const std::string& texto, PoolTarefas* pool) {
     if (texto.size() % 4 != 0) throw ErroFernet("Base64 inválido");
     if (texto.empty()) return {};
     // "=" fills only the last group's last one or two places.
     const size_t preenchimento = texto.back() != '=' ? 0 : texto[texto.size() - 2] != '=' ? 1 : 2;
     std::string saida(texto.size() / 4 * 3 - preenchimento, '\0');
-    const auto* t = reinterpret_cast<const unsigned char*>(texto.data());
-    char* w = saida.data();
+    const auto* inicio = reinterpret_cast<const unsigned char*>(texto.data());
     const size_t grupos = texto.size() / 4;
-    // Every group but the last: four characters, three bytes; a character outside the alphabet
-    // is caught once, at the end.
-    unsigned fora = 0;
-    for (size_t g = 0; g + 1 < grupos; ++g, t += 4, w += 3) {
-        const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]], c = VALORES_B64[t[2]], d = VALORES_B64[t[3]];
-        fora |= a | b | c | d;
-        const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
-        w[0] = static_cast<char>((n >> 16) & 0xFF);
-        w[1] = static_cast<char>((n >> 8) & 0xFF);
-        w[2] = static_cast<char>(n & 0xFF);
+    // Every group but the last: four characters, three bytes, ranges of groups side by side in a
+    // large text; a character outside the alphabet is caught once, at the end.
+    std::atomic<unsigned> fora{0};
+    std::unique_ptr<PoolTarefas> proprio;
+    if (grupos > kGruposEmPartes && !pool) {
+        proprio = std::make_unique<PoolTarefas>(PoolTarefas::threads_padrao());
+        pool = proprio.get();
     }
+    executar_em_faixas(pool, grupos - 1, kGruposEmPartes / 4, [&](size_t de, size_t ate) {
+        const unsigned char* t = inicio + 4 * de;
+        char* w = saida.data() + 3 * de;
+        unsigned meu = 0;
+        for (size_t g = de; g < ate; ++g, t += 4, w += 3) {
+            const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]], c = VALORES_B64[t[2]], d = VALORES_B64[t[3]];
+            meu |= a | b | c | d;
+            const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
+            w[0] = static_cast<char>((n >> 16) & 0xFF);
+            w[1] = static_cast<char>((n >> 8) & 0xFF);
+            w[2] = static_cast<char>(n & 0xFF);
+        }
+        fora |= meu;
+    });
+    const unsigned char* t = inicio + 4 * (grupos - 1);
+    char* w = saida.data() + 3 * (grupos - 1);
     const unsigned a = VALORES_B64[t[0]], b = VALORES_B64[t[1]];
     const unsigned c = preenchimento == 2 ? 0u : VALORES_B64[t[2]];
     const unsigned d = preenchimento >= 1 ? 0u : VALORES_B64[t[3]];
-    if ((fora | a | b | c | d) & 0x80) throw ErroFernet("Base64 inválido");
+    if ((fora.load() | a | b | c | d) & 0x80) throw ErroFernet("Base64 inválido");
     const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
     *w++ = static_cast<char>((n >> 16) & 0xFF);
     if (preenchimento < 2) *w++ = static_cast<char>((n >> 8) & 0xFF);
@@ -174,8 +210,13 @@ std::string criptografar(const std::string& chave, const std::string& texto, std
     return base64url_codificar(corpo);
 }
 
-std::string descriptografar(const std::string& chave, const std::string& token) {
+std::string descriptografar(const std::string& chave, const std::string& token, PoolTarefas* pool) {
     const ChaveFernet k = separar_chave(chave);
+    std::unique_ptr<PoolTarefas> proprio;
+    if (!pool && token.size() > 4 * kBytesEmPartes / 3) {
+        proprio = std::make_unique<PoolTarefas>(PoolTarefas::threads_padrao());
+        pool = proprio.get();
+    }
     std::string bytes;
     try {
         // Counted without stopping (a loop the compiler runs many bytes at a time): a store is
@@ -183,11 +224,11 @@ std::string descriptografar(const std::string& chave, const std::string& token) 
         size_t baixos = 0;
         for (const char c : token) baixos += static_cast<unsigned char>(c) <= ' ';
         if (baixos == 0) {
-            bytes = base64url_decodificar(token);
+            bytes = base64url_decodificar(token, pool);
         } else {
             std::string limpo = token;
             limpo.erase(std::remove_if(limpo.begin(), limpo.end(), espaco_ascii), limpo.end());
-            bytes = base64url_decodificar(limpo);
+            bytes = base64url_decodificar(limpo, pool);
         }
     } catch (const ErroFernet&) {
         throw ErroFernet("token inválido");
@@ -198,10 +239,48 @@ std::string descriptografar(const std::string& chave, const std::string& token) 
         throw ErroFernet("token inválido");
     }
     const std::string_view todos(bytes);
+    const auto* iv = reinterpret_cast<const unsigned char*>(bytes.data() + 9);
+    const std::string_view cifrado = todos.substr(25, todos.size() - 25 - 32);
+    if (cifrado.size() < kBytesEmPartes) {
+        const std::string esperado = hmac_sha256(k.assinatura, todos.substr(0, todos.size() - 32));
+        if (CRYPTO_memcmp(todos.data() + todos.size() - 32, esperado.data(), 32) != 0) throw ErroFernet("token inválido");
+        return aes_cbc(false, k.cifra, iv, cifrado);
+    }
+    // A large token (a register of many companies): its signature checked first, then its blocks
+    // decrypted in ranges side by side, in place (each range starts from the ciphertext block
+    // before it, as CBC does, kept before any range writes).
     const std::string esperado = hmac_sha256(k.assinatura, todos.substr(0, todos.size() - 32));
     if (CRYPTO_memcmp(todos.data() + todos.size() - 32, esperado.data(), 32) != 0) throw ErroFernet("token inválido");
-    const auto* iv = reinterpret_cast<const unsigned char*>(bytes.data() + 9);
-    return aes_cbc(false, k.cifra, iv, todos.substr(25, todos.size() - 25 - 32));
+    if (!pool) {
+        proprio = std::make_unique<PoolTarefas>(PoolTarefas::threads_padrao());
+        pool = proprio.get();
+    }
+    const size_t blocos = cifrado.size() / 16;
+    const size_t faixas = std::min<size_t>(4 * pool->threads(), blocos / (kBytesEmPartes / 64) + 1);
+    std::vector<std::array<unsigned char, 16>> vetores(faixas);
+    for (size_t f = 0; f < faixas; ++f) {
+        const size_t de = blocos * f / faixas;
+        std::memcpy(vetores[f].data(), de ? reinterpret_cast<const unsigned char*>(cifrado.data() + 16 * (de - 1)) : iv, 16);
+    }
+    char* texto = bytes.data() + 25;
+    std::atomic<bool> falhou{false};
+    executar_em_faixas(pool, faixas, 1, [&](size_t de_f, size_t ate_f) {
+        for (size_t f = de_f; f < ate_f; ++f) {
+            const size_t de = blocos * f / faixas, ate = blocos * (f + 1) / faixas;
+            if (!aes_cbc_blocos(k.cifra, vetores[f].data(), std::string_view(texto + 16 * de, 16 * (ate - de)), texto + 16 * de))
+                falhou = true;
+        }
+    });
+    if (falhou) throw ErroFernet("token inválido");
+    // PKCS7: the last byte says how many of the last block fill it, each of them that number.
+    const size_t n = cifrado.size();
+    const auto preenchimento = static_cast<unsigned char>(texto[n - 1]);
+    bool bom = preenchimento >= 1 && preenchimento <= 16;
+    for (size_t i = 0; bom && i < preenchimento; ++i) bom = static_cast<unsigned char>(texto[n - 1 - i]) == preenchimento;
+    if (!bom) throw ErroFernet("token inválido");
+    bytes.resize(25 + n - preenchimento);
+    bytes.erase(0, 25);
+    return bytes;
 }
 
 }  // namespace arbenta::fernet

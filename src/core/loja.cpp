@@ -174,7 +174,7 @@ private:
 
 // A large list parsed in pieces of whole elements side by side, each piece in brackets of its
 // own; nothing when a piece does not parse (the whole text then tells its fault).
-std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto, const Estrutura& e) {
+std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto, const Estrutura& e, PoolTarefas* pool) {
     using json = nlohmann::ordered_json;
     std::vector<std::size_t> limites{e.abre};
     limites.insert(limites.end(), e.cortes.begin(), e.cortes.end());
@@ -182,8 +182,13 @@ std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto,
     std::vector<json> partes(limites.size() - 1);
     std::vector<char> falhou(partes.size(), 0);
     {
-        PoolTarefas pool(static_cast<unsigned>(std::min<std::size_t>(partes.size(), PoolTarefas::threads_padrao())));
-        GrupoTarefas grupo(&pool);
+        std::unique_ptr<PoolTarefas> proprio;
+        if (!pool) {
+            proprio = std::make_unique<PoolTarefas>(
+                static_cast<unsigned>(std::min<std::size_t>(partes.size(), PoolTarefas::threads_padrao())));
+            pool = proprio.get();
+        }
+        GrupoTarefas grupo(pool);
         for (std::size_t k = 0; k < partes.size(); ++k) {
             grupo.enviar([&, k] {
                 std::string peca = "[";
@@ -236,7 +241,7 @@ std::string serializar(const ListaEmpresas& lista) {
     return texto;
 }
 
-nlohmann::ordered_json analisar_json(const std::string& texto) {
+nlohmann::ordered_json analisar_json(const std::string& texto, PoolTarefas* pool) {
     // The nesting is checked before anything is built, in one linear pass, and the value is then
     // parsed without a callback (the library's callback parser walks the whole list again after
     // each record, quadratic in the number of companies). Deep text never reaches the parse
@@ -250,7 +255,7 @@ nlohmann::ordered_json analisar_json(const std::string& texto) {
         verificacao.falhar();
     }
     if (estrutura.lista && !estrutura.cortes.empty()) {
-        if (auto lista = analisar_em_partes(texto, estrutura)) return std::move(*lista);
+        if (auto lista = analisar_em_partes(texto, estrutura, pool)) return std::move(*lista);
     }
     try {
         return nlohmann::ordered_json::parse(texto);
@@ -293,8 +298,13 @@ CargaLoja ler_loja(const fs::path& arquivo, const std::string& chave) {
         // never stands three times in memory.
         nlohmann::ordered_json valor;
         {
-            const std::string texto = fernet::descriptografar(chave, ler_bytes(arquivo));
-            valor = analisar_json(texto);
+            // One set of workers for the decryption and the parse of a large store.
+            std::unique_ptr<PoolTarefas> pool;
+            std::error_code ec_tamanho;
+            if (fs::file_size(arquivo, ec_tamanho) > (std::uintmax_t{4} << 20) && !ec_tamanho)
+                pool = std::make_unique<PoolTarefas>(PoolTarefas::threads_padrao());
+            const std::string texto = fernet::descriptografar(chave, ler_bytes(arquivo), pool.get());
+            valor = analisar_json(texto, pool.get());
         }
         if (!valor.is_array()) {
             carga.ilegivel = true;
