@@ -1,7 +1,9 @@
-// Peak memory and time of reading hostile workbooks under 1 MB: the register import, and a read
-// of every cell of every sheet as the key-list import does. Each read runs in a forked child; the
-// figure is the child's peak resident memory. Usage: bench_leitura_xlsx [pasta]
+// Peak memory and time of reading hostile workbooks under 1 MB, and of two large legitimate
+// ones: the register import, a read of every cell of every sheet with the caps of every read,
+// and the key-list import of the MDF-e tab. Each read runs in a forked child; the figure is the
+// child's peak resident memory. Usage: bench_leitura_xlsx [pasta]
 #include "core/cadastro/planilha_cadastro.h"
+#include "core/consulta/importacao_chaves.h"
 #include "core/xlsx/xlsx_leitor.h"
 #include "planilhas_teste.h"
 #include "utilitarios_teste.h"
@@ -42,6 +44,20 @@ std::vector<EntradaZip> empresas(int n) {
                        std::string(14 - k.size(), '0') + k + "</t></is></c><c><v>" + k + "</v></c><c t=\"inlineStr\"><is><t>usuario" + k +
                        "</t></is></c><c t=\"inlineStr\"><is><t>senha-" + k + "</t></is></c></row>";
     }
+    return e;
+}
+
+// A key list of n distinct keys (São Paulo, July 2024), one per row, as shared strings.
+std::vector<EntradaZip> chaves(int n) {
+    auto e = teste::pasta_manual("");
+    e[3].inicio = std::string("<sst") + NS + ">";
+    for (int i = 0; i < n; ++i) {
+        std::string numero = std::to_string(i + 1);
+        numero.insert(0, 9 - numero.size(), '0');
+        e[3].inicio += "<si><t>3524071234567800019055001" + numero + "1000000019</t></si>";
+        e[2].inicio += "<row><c t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+    }
+    e[3].fim = "</sst>";
     return e;
 }
 
@@ -116,6 +132,7 @@ std::vector<Amostra> amostras() {
              e[2].vezes = 33'000'000;
              return e;
          }},
+        {"1.000.000 chaves em textos compartilhados", [] { return chaves(1'000'000); }},
         {"20.000 empresas em 5 colunas",
          [] { return empresas(20'000); }},
         {"99.000 empresas em 5 colunas (acima de 1 MB)",
@@ -123,17 +140,26 @@ std::vector<Amostra> amostras() {
     };
 }
 
+enum Resultado { LIDA = 0, RECUSADA = 1, SEM_CHAVE = 2 };
+
 struct Medida {
     teste::MedidaFilho filho;
     double segundos = 0;
-    const char* resultado() const { return filho.codigo == 0 ? "lida" : filho.codigo == 1 ? "recusada" : "FALHOU"; }
+    const char* resultado() const {
+        switch (filho.codigo) {
+            case LIDA: return "lida";
+            case RECUSADA: return "recusada";
+            case SEM_CHAVE: return "sem chave";
+            default: return "FALHOU";
+        }
+    }
 };
 
-// ler answers true when the workbook was read, false when it was refused.
-Medida medir(const std::function<bool()>& ler) {
+// ler answers how the read ended.
+Medida medir(const std::function<Resultado()>& ler) {
     Medida m;
     const auto inicio = std::chrono::steady_clock::now();
-    m.filho = teste::medir_em_filho([&] { return ler() ? 0 : 1; });
+    m.filho = teste::medir_em_filho([&] { return static_cast<int>(ler()); });
     m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return m;
 }
@@ -143,8 +169,8 @@ Medida medir(const std::function<bool()>& ler) {
 int main(int argc, char** argv) {
     const std::filesystem::path pasta = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "bench_leitura_xlsx";
     std::filesystem::create_directories(pasta);
-    std::printf("%-48s %9s | %-10s %8s %7s | %-10s %8s %7s\n", "amostra", "arquivo", "cadastro", "pico MB", "s",
-                "todas", "pico MB", "s");
+    std::printf("%-48s %9s | %-10s %8s %7s | %-10s %8s %7s | %-10s %8s %7s\n", "amostra", "arquivo", "cadastro", "pico MB",
+                "s", "todas", "pico MB", "s", "chaves", "pico MB", "s");
     int n = 0;
     for (const auto& a : amostras()) {
         const auto arquivo = pasta / ("amostra_" + std::to_string(++n) + ".xlsx");
@@ -156,9 +182,9 @@ int main(int argc, char** argv) {
             try {
                 ListaEmpresas lista;
                 cadastro::importar_planilha(lista, arquivo, [](std::size_t) { return true; }, [] { return true; });
-                return true;
+                return LIDA;
             } catch (const cadastro::ErroPlanilhaCadastro&) {
-                return false;
+                return RECUSADA;
             }
         });
         const auto todas = medir([&] {
@@ -167,15 +193,23 @@ int main(int argc, char** argv) {
                 xlsx::percorrer_planilhas(arquivo, [&](const xlsx::Planilha& p) {
                     for (const auto& c : p.celulas) bytes += c.texto.size();
                 });
-                return true;
+                return LIDA;
             } catch (const xlsx::ErroXlsx&) {
-                return false;
+                return RECUSADA;
             }
         });
+        // Read: the file read to its end (with or without keys); refused: the read stopped.
+        const auto lista = medir([&] {
+            const auto r = consulta::importar_arquivo_chaves(arquivo, consulta::PERFIL_MDFE);
+            for (const auto& linha : r.linhas_log)
+                if (linha.rfind("❌", 0) == 0) return RECUSADA;
+            return r.novo_lote ? LIDA : SEM_CHAVE;
+        });
         const auto mb = [](long long b) { return static_cast<double>(b) / (1024.0 * 1024.0); };
-        std::printf("%-48s %6.0f KB | %-10s %8.1f %7.2f | %-10s %8.1f %7.2f\n", a.nome,
+        std::printf("%-48s %6.0f KB | %-10s %8.1f %7.2f | %-10s %8.1f %7.2f | %-10s %8.1f %7.2f\n", a.nome,
                     static_cast<double>(std::filesystem::file_size(arquivo)) / 1024.0, cadastro.resultado(),
-                    mb(cadastro.filho.pico), cadastro.segundos, todas.resultado(), mb(todas.filho.pico), todas.segundos);
+                    mb(cadastro.filho.pico), cadastro.segundos, todas.resultado(), mb(todas.filho.pico), todas.segundos,
+                    lista.resultado(), mb(lista.filho.pico), lista.segundos);
         std::fflush(stdout);
     }
     return 0;

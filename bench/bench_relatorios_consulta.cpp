@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     for (const PerfilConsulta* perfil : {&PERFIL_MDFE, &PERFIL_CTE}) {
         const std::vector<ItemLote> itens = lote(*perfil, 300);
         const char* nome = perfil->perfil == Perfil::Mdfe ? "MDF-e" : "CT-e";
-        const double txt = melhor_ms([&] { (void)gerar_relatorio_txt_automatico(*perfil, itens, empresa, saida); });
-        const double pdf = melhor_ms([&] { (void)gerar_relatorio_pdf(*perfil, itens, empresa, saida); });
+        const double txt = melhor_ms([&] { (void)gerar_relatorio_txt_automatico(*perfil, itens, empresa, c, saida); });
+        const double pdf = melhor_ms([&] { (void)gerar_relatorio_pdf(*perfil, itens, empresa, c, saida); });
         std::printf("%s, 300 chaves: TXT %.1f ms, PDF %.1f ms\n", nome, txt, pdf);
     }
     if (manter) {

@@ -33,7 +33,11 @@ std::string digitos(std::mt19937_64& rng, int n) {
     return s;
 }
 
-std::string dois(unsigned v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string dois(unsigned v) {
+    std::string s = std::to_string(v);
+    if (v < 10) s.insert(0, 1, '0');
+    return s;
+}
 
 std::string valor_br(std::mt19937_64& rng) {
     const unsigned long long centavos = 1000 + rng() % 5000000;

@@ -5,6 +5,7 @@
 #include "core/consulta/leitura_mdfe.h"
 #include "core/html/conversao_utf8.h"
 #include "core/html/documento_html.h"
+#include "core/html/texto_indexado.h"
 
 #include <string_view>
 
@@ -47,6 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     }
     (void)doc.texto_compacto(doc.documento(), "script");
     (void)doc.texto_pagina();
+    // The indexed texts are the texts of each element, and a piece of one is found in it.
+    const auto texto = doc.textos(html::DocumentoHtml::Juncao::Blanco);
+    const auto compacto = doc.textos(html::DocumentoHtml::Juncao::Nada);
+    for (const char* tag : {"tr", "label", "a", "p"}) {
+        for (const auto e : doc.elementos(tag)) {
+            const std::string t = doc.texto(e);
+            if (texto.de(e) != t) fuzz::falhou("texto indexado difere do texto do elemento");
+            if (compacto.de(e) != doc.texto_compacto(e)) fuzz::falhou("texto compacto indexado difere");
+            if (!texto.localizar(t.substr(t.size() / 2, 8)).em(e)) fuzz::falhou("trecho do texto não encontrado");
+        }
+    }
 
     (void)consulta::ler_eventos_mdfe(fonte, [](const std::string&) {});
     if (const auto protocolo = consulta::localizar_protocolo_cte(fonte)) {

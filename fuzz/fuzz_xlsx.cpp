@@ -1,13 +1,16 @@
-// The XLSX reader and the register import over it. An input that starts with "PK" is taken as a
+// The XLSX reader (whole sheets and the cell stream, which must agree), the register import and
+// the key-list import over it. An input that starts with "PK" is taken as a
 // whole workbook; any other is split at NUL bytes into the parts of a one-sheet workbook (the
 // sheet, the shared strings, the workbook, its relationships), stored without compression, so
 // that the fuzzer works on the XML rather than on checksums.
 #include "comum.h"
 #include "core/cadastro/planilha_cadastro.h"
+#include "core/consulta/importacao_chaves.h"
 #include "core/xlsx/xlsx_leitor.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     xlsx::Limites limites;  // small caps: the fuzzer looks for faults, not for big inputs
     limites.bytes_entrada = 8 * 1024 * 1024;
     limites.celulas = 50'000;
+    // Every cell as the whole sheets keep it, then as the stream hands it over: the same cells,
+    // and the same failure, after which the stream may have handed over a part of the sheet that
+    // the whole read lost.
+    std::vector<std::string> guardadas, em_fluxo;
+    bool falha_guardadas = false, falha_fluxo = false;
+    const auto vista = [](int l, int c, std::string_view t) {
+        return std::to_string(l) + "," + std::to_string(c) + "=" + std::string(t);
+    };
+    try {
+        xlsx::percorrer_planilhas(arquivo, [&](const xlsx::Planilha& p) {
+            guardadas.push_back("aba " + p.nome);
+            for (const auto& c : p.celulas) guardadas.push_back(vista(c.linha, c.coluna, c.texto));
+        }, limites);
+    } catch (const xlsx::ErroXlsx&) {
+        falha_guardadas = true;
+    }
+    try {
+        xlsx::percorrer_celulas(
+            arquivo, [&](const std::string& n) { em_fluxo.push_back("aba " + n); },
+            [&](const xlsx::CelulaLida& c) { em_fluxo.push_back(vista(c.linha, c.coluna, c.texto)); }, limites);
+    } catch (const xlsx::ErroXlsx&) {
+        falha_fluxo = true;
+    }
+    if (falha_guardadas != falha_fluxo) fuzz::falhou("o fluxo de células falha onde as abas lidas não falham");
+    const bool prefixo =
+        em_fluxo.size() >= guardadas.size() && std::equal(guardadas.begin(), guardadas.end(), em_fluxo.begin());
+    if (falha_fluxo ? !prefixo : guardadas != em_fluxo) fuzz::falhou("o fluxo de células difere das abas lidas");
+
+    for (const consulta::PerfilConsulta* perfil : {&consulta::PERFIL_MDFE, &consulta::PERFIL_CTE}) {
+        const auto r = consulta::importar_arquivo_chaves(arquivo, *perfil);
+        if (r.novo_lote)
+            for (const auto& item : *r.novo_lote)
+                if (item.chave.size() != consulta::TAMANHO_CHAVE) fuzz::falhou("chave importada sem 44 dígitos");
+    }
+
     try {
         xlsx::percorrer_planilhas(arquivo, [](const xlsx::Planilha& p) {
             const auto linhas = p.como_linhas();

@@ -1,17 +1,14 @@
 // Writes the seed inputs of a fuzz target into a folder, from the fixtures the tests build:
 // workbooks of the register and reader tests, store and previous-installation texts, settings
-// files, the consultation pages of tests/dados, and a few CSV byte rules (scripts/fuzz.sh adds
-// generated NF-e spreadsheets).
-//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA
+// files, the consultation pages of tests/dados, a few CSV byte rules (scripts/fuzz.sh adds
+// generated NF-e spreadsheets), chromedriver's answers and key-list texts.
+//   gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver|chaves> PASTA
 #include "core/cadastro/planilha_cadastro.h"
-#include "core/caminhos.h"
 #include "core/empresa.h"
 #include "core/fernet.h"
 #include "core/loja.h"
 #include "planilhas_teste.h"
 #include "utilitarios_teste.h"
-
-#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,16 +39,8 @@ void sementes_xlsx(const fs::path& pasta) {
                                     {"ACME", "22", "", "u2", "s2"}},
                                    true);
     cadastro::escrever_modelo(pasta / "modelo.xlsx");
-    lxw_workbook* wb = workbook_new(utf8_caminho(pasta / "tipos.xlsx").c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Dados");
-    worksheet_write_string(a, 0, 0, "Água & <Cia>", nullptr);
-    worksheet_write_number(a, 1, 0, 3.5, nullptr);
-    worksheet_write_formula_num(a, 2, 0, "=A2*2", nullptr, 7);
-    worksheet_write_formula_str(a, 2, 1, "=\"A\"&\"B\"", nullptr, "AB");
-    worksheet_write_boolean(a, 3, 0, 1, nullptr);
-    worksheet_write_string(a, 11, 27, "longe", nullptr);
-    worksheet_write_string(workbook_add_worksheet(wb, "Chaves"), 0, 0, teste::chave_nfe("12345678000190", 7).c_str(), nullptr);
-    workbook_close(wb);
+    semente(pasta, "tipos.xlsx", teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
+    teste::escrever_pasta_texto(pasta / "chaves.xlsx", {{"Chaves", {{teste::chave_nfe("12345678000190", 7)}}}});
 
     const std::vector<std::pair<std::string, std::string>> celulas = {
         {R"(<row r="1"><c r="A1" t="inlineStr"><is><t>simples</t></is></c><c r="B1" t="inlineStr"><is><r><rPr><b/></rPr><t>Ne</t></r><r><t xml:space="preserve">grito </t></r></is></c></row>)", ""},
@@ -121,11 +110,39 @@ void sementes_html(const fs::path& pasta) {
     semente(pasta, "latin1.html", "<p class=\"linha\">Autoriza\xE7\xE3o</p><!-- coment\xE1rio -->");
 }
 
+// Answers as chromedriver gives them; the first byte is the status picker of the target (even:
+// 200, "\x01": 404, "\x03": 500 and so on).
+void sementes_webdriver(const fs::path& pasta) {
+    semente(pasta, "sessao.json",
+            std::string(1, '\0') + R"({"value":{"capabilities":{"acceptInsecureCerts":false,"browserName":"chrome",)"
+            R"("goog:chromeOptions":{"debuggerAddress":"localhost:1"},"timeouts":{"implicit":0}},"sessionId":"ab12"}})");
+    semente(pasta, "elemento.json", std::string(1, '\0') + R"({"value":{"element-6066-11e4-a52e-4f735466cecf":"f.1.e-2"}})");
+    semente(pasta, "elementos.json",
+            std::string(1, '\0') + R"({"value":[{"element-6066-11e4-a52e-4f735466cecf":"a"},)"
+                                   R"({"element-6066-11e4-a52e-4f735466cecf":"b"}]})");
+    semente(pasta, "fonte.json", std::string(1, '\0') + R"({"value":"<html><body>Autoriza\u00e7\u00e3o</body></html>"})");
+    semente(pasta, "nulo.json", std::string(1, '\0') + R"({"value":null})");
+    semente(pasta, "erro.json",
+            std::string("\x01") + R"j({"value":{"error":"no such element","message":"no such element: Unable to )j"
+                                   R"j(locate element\n  (Session info: chrome=120)","stacktrace":"#0 0x55\n#1 0x56\n"}})j");
+    semente(pasta, "erro_sem_objeto.json", std::string("\x03") + R"({"value":"falhou"})");
+}
+
+void sementes_chaves(const fs::path& pasta) {
+    const std::string k = teste::chave_nfe("12345678000190", 7);
+    const std::string sp = "35" + k.substr(2);
+    semente(pasta, "lista.txt", k + "\r\n" + sp + "\r\n" + k + "\n");
+    semente(pasta, "csv.csv", "nome;chave\n\"A\xE7\xE3o\";\"" + sp + "\"\nNFe" + k + ";_" + sp + "\n");
+    semente(pasta, "controles.txt", std::string(1, '\0') + sp + std::string("\x1A\xC2\x85", 3) + k + "\x7F");
+    semente(pasta, "utf8.txt", "\xEF\xBB\xBF" "Chave:\xC2\xA0" + sp + " \xE2\x9C\x85" + k + "\xC2\xBA \xD9\xA3" + sp);
+    semente(pasta, "latin1.txt", "Descri\xE7\xE3o \xE9" + sp + " caf\xE9" + k + " " + sp.substr(0, 20) + "\xFF" + sp.substr(20));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html> PASTA\n");
+        std::fprintf(stderr, "uso: gerar_sementes_fuzz <csv|xlsx|loja|ini|html|webdriver|chaves> PASTA\n");
         return 2;
     }
     const std::string alvo = argv[1];
@@ -136,6 +153,8 @@ int main(int argc, char** argv) {
     else if (alvo == "ini") sementes_ini(pasta);
     else if (alvo == "csv") sementes_csv(pasta);
     else if (alvo == "html") sementes_html(pasta);
+    else if (alvo == "webdriver") sementes_webdriver(pasta);
+    else if (alvo == "chaves") sementes_chaves(pasta);
     else {
         std::fprintf(stderr, "alvo desconhecido: %s\n", alvo.c_str());
         return 2;

@@ -3,7 +3,8 @@
 #   ./scripts/fuzz.sh <alvo> [segundos] [-- opções do libFuzzer]
 #   alvo: csv (NF-e spreadsheet reader), xlsx (workbook reader and register import),
 #         loja (store JSON and previous-installation file), ini (settings file),
-#         html (HTML reader and the consultations' page readers).
+#         html (HTML reader and the consultations' page readers), webdriver (the driver's
+#         answers), chaves (key scan of text files).
 # The corpus grows in build-fuzz/corpus/<alvo> from seeds written by the tests' fixtures
 # (build-fuzz/sementes/<alvo>); inputs that crash are kept in build-fuzz/achados/<alvo>.
 set -euo pipefail
@@ -13,8 +14,8 @@ SEGUNDOS="${2:-300}"
 shift $(( $# >= 2 ? 2 : $# ))
 [ "${1:-}" = "--" ] && shift
 case "$ALVO" in
-  csv|xlsx|loja|ini|html) ;;
-  *) echo "uso: $0 <csv|xlsx|loja|ini|html> [segundos] [-- opções do libFuzzer]"; exit 2 ;;
+  csv|xlsx|loja|ini|html|webdriver|chaves) ;;
+  *) echo "uso: $0 <csv|xlsx|loja|ini|html|webdriver|chaves> [segundos] [-- opções do libFuzzer]"; exit 2 ;;
 esac
 RAIZ="$(pwd)"
 ./scripts/instalar-dependencias.sh --testes

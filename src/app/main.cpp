@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/configuracoes.h"
 #include "core/instancia_unica.h"
+#include "core/limpeza_temporarios.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/dialogos.h"
 #include "gui/comum/tema.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -24,6 +26,11 @@
 using namespace arbenta;
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+    // A write past the file-size limit then fails (EFBIG) and is reported like a full disk,
+    // instead of ending the program and leaving its temporary files behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication aplicacao(argc, argv);
     // A message box closed while the window is hidden must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -41,29 +48,42 @@ int main(int argc, char** argv) {
     InstanciaUnica instancia(config::FILE_TRAVA());
     try {
         std::filesystem::create_directories(config::CONFIG_DIR());
-        const auto trava = instancia.adquirir();
+        auto trava = instancia.adquirir();
+        if (trava == InstanciaUnica::Resultado::OutroComputador) {
+            // A lock written on another computer is taken over only on the user's explicit answer.
+            const std::string texto = texto_trava_outro_computador(instancia.host_da_trava());
+            std::cout << texto << std::endl;
+            const auto resposta = QMessageBox::question(nullptr, QStringLiteral("Aviso"), QString::fromStdString(texto),
+                                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (resposta != QMessageBox::Yes) return 0;
+            trava = instancia.assumir();
+        }
         if (trava == InstanciaUnica::Resultado::EmUso) {
             std::cout << TEXTO_JA_EM_EXECUCAO << std::endl;
             QMessageBox::information(nullptr, QStringLiteral("Aviso"), QString::fromUtf8(TEXTO_JA_EM_EXECUCAO));
             return 0;
         }
         if (trava == InstanciaUnica::Resultado::Falhou) {
-            throw std::runtime_error("não foi possível criar " + utf8_caminho(config::FILE_TRAVA()));
+            throw std::runtime_error("não foi possível criar " + caminho_exibido(config::FILE_TRAVA()));
         }
         Configuracoes c = carregar_configuracoes(config::FILE_CONFIGURACOES());
         for (const auto& aviso : c.avisos) std::cout << "ℹ " << aviso << std::endl;
         definir_configuracoes(c);
         config::criar_diretorios();
+        if (const auto n = remover_temporarios_antigos_das_pastas()) {
+            std::cout << "ℹ Arquivos temporários antigos removidos: " << n << std::endl;
+        }
     } catch (const ErroConfiguracoes& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"),
                               QStringLiteral("O arquivo de configurações não pôde ser usado:\n%1")
                                   .arg(QString::fromStdString(e.what())));
         return 1;
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"),
-                              QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
-                                  .arg(QString::fromStdString(utf8_caminho(config::BASE_DIR())),
-                                       QString::fromStdString(e.what())));
+        const QString texto = QStringLiteral("Não foi possível preparar as pastas do sistema em %1:\n%2")
+                                  .arg(QString::fromStdString(caminho_exibido(config::BASE_DIR())),
+                                       QString::fromStdString(e.what()));
+        std::cout << texto.toStdString() << std::endl;
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"), texto);
         return 1;
     }
 
@@ -76,6 +96,8 @@ int main(int argc, char** argv) {
 
     auto* janela = new gui::ArbentaApp(servicos);
     janela->show();
+    // Start-up has ended: every folder and file it makes is there.
+    std::cout << gui::TEXTO_SISTEMA_INICIADO << std::endl;
     if (gui::argumentos_pedem_minimizar(QCoreApplication::arguments()) && janela->tray_icon()) {
         QTimer::singleShot(100, janela, [janela] { janela->minimizar_para_tray(); });
     }

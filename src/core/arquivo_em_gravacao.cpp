@@ -1,6 +1,8 @@
 #include "core/arquivo_em_gravacao.h"
 
 #include "core/caminhos.h"
+#include "core/erro_sistema.h"
+#include "core/tempo_arquivo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,16 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include "core/windows_api.h"
+
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,17 +22,12 @@
 
 namespace arbenta {
 
-ErroArquivo::ErroArquivo(const std::string& mensagem, std::string detalhes)
-    : std::runtime_error(mensagem), detalhes_(std::move(detalhes)) {}
-
 namespace {
 
 // Below the size from which the C library maps memory of its own for each buffer.
 constexpr std::size_t kBufferArquivo = std::size_t{1} << 16;
 
-std::string causa_errno(int erro, const char* padrao) {
-    return erro ? std::generic_category().message(erro) : std::string(padrao);
-}
+std::string causa_errno(int erro, const char* padrao) { return erro ? motivo_erro(erro) : std::string(padrao); }
 
 // ".{name}.{8 hex digits}.tmp": random, and never the same twice within the program.
 std::string nome_temporario(const std::string& nome) {
@@ -107,6 +99,32 @@ bool sincronizar_disco(std::FILE* f) {
 
 }  // namespace
 
+bool e_nome_temporario_de_gravacao(std::string_view nome) {
+    // "." + at least one character + "." + 8 hex digits + ".tmp"
+    constexpr std::size_t sufixo = 1 + 8 + 4;
+    if (nome.size() < 2 + sufixo || nome.front() != '.') return false;
+    if (nome.substr(nome.size() - 4) != ".tmp" || nome[nome.size() - sufixo] != '.') return false;
+    const std::string_view hex = nome.substr(nome.size() - 12, 8);
+    return hex.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+std::size_t remover_temporarios_antigos(const std::filesystem::path& pasta, std::chrono::seconds idade) {
+    namespace fs = std::filesystem;
+    std::size_t removidos = 0;
+    const auto limite = fs::file_time_type::clock::now() - idade;
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code e;
+        // The file itself, never what a link names.
+        if (!it->is_regular_file(e) || it->is_symlink(e)) continue;
+        if (!e_nome_temporario_de_gravacao(nome_arquivo_utf8(it->path()))) continue;
+        const auto quando = it->last_write_time(e);
+        if (e || quando > limite) continue;  // a write under way, or one of the last day
+        if (fs::remove(it->path(), e)) ++removidos;
+    }
+    return removidos;
+}
+
 ArquivoEmGravacao::ArquivoEmGravacao(std::filesystem::path destino, OpcoesGravacao opcoes)
     : destino_(std::move(destino)), opcoes_(std::move(opcoes)) {
     bool ja_existe = true;
@@ -121,6 +139,16 @@ ArquivoEmGravacao::ArquivoEmGravacao(std::filesystem::path destino, OpcoesGravac
     }
     criado_ = true;
     std::setvbuf(arquivo_, nullptr, _IOFBF, kBufferArquivo);
+#ifndef _WIN32
+    if (opcoes_.permissoes_do_destino) {
+        std::error_code ec;
+        const auto estado = std::filesystem::status(destino_, ec);
+        if (!ec && std::filesystem::is_regular_file(estado)) {
+            std::filesystem::permissions(temporario_, estado.permissions() & std::filesystem::perms::mask, ec);
+            if (ec) falhar("dar as permissões a", motivo_erro(ec));
+        }
+    }
+#endif
 }
 
 ArquivoEmGravacao::~ArquivoEmGravacao() {
@@ -142,7 +170,7 @@ void ArquivoEmGravacao::falhar(const std::string& acao, const std::string& causa
         criado_ = false;
     }
     throw ErroArquivo("não foi possível gravar o arquivo " + nome_arquivo_utf8(destino_) + ": " + causa,
-                      "ArquivoEmGravacao: " + acao + " \"" + utf8_caminho(temporario_) + "\": " + causa);
+                      "ArquivoEmGravacao: " + acao + " \"" + caminho_exibido(temporario_) + "\": " + causa);
 }
 
 void ArquivoEmGravacao::escrever(std::string_view bytes) {
@@ -174,8 +202,8 @@ void ArquivoEmGravacao::confirmar() {
     if (!fechado) falhar("fechar", causa_errno(errno, "falha ao fechar"));
     std::error_code ec;
     if (opcoes_.tempo) {
-        std::filesystem::last_write_time(temporario_, *opcoes_.tempo, ec);
-        if (ec) falhar("dar a data a", ec.message());
+        definir_tempo_modificacao(temporario_, *opcoes_.tempo, ec);
+        if (ec) falhar("dar a data a", motivo_erro(ec));
     }
 #ifdef _WIN32
     // Replaces the target in one move; fails while another program holds it open.
@@ -184,7 +212,7 @@ void ArquivoEmGravacao::confirmar() {
 #else
     std::filesystem::rename(temporario_, destino_, ec);
 #endif
-    if (ec) falhar("renomear para \"" + utf8_caminho(destino_) + "\"", ec.message());
+    if (ec) falhar("renomear para \"" + caminho_exibido(destino_) + "\"", motivo_erro(ec));
     confirmado_ = true;
 }
 

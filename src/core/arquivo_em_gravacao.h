@@ -4,11 +4,14 @@
 // target, or its absence, stays as it was; a file given up (a failure, or one destroyed before
 // confirmar) leaves nothing behind. The temporary file is always created new, never opened
 // through a name or link that already exists.
+#include "core/erro_com_detalhes.h"
+
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,13 +19,9 @@ namespace arbenta {
 
 // A failure to write a file: what() is the short text for the user, detalhes() says which step
 // failed on which path.
-class ErroArquivo : public std::runtime_error {
+class ErroArquivo : public ErroComDetalhes {
 public:
-    ErroArquivo(const std::string& mensagem, std::string detalhes);
-    const std::string& detalhes() const noexcept { return detalhes_; }
-
-private:
-    std::string detalhes_;
+    using ErroComDetalhes::ErroComDetalhes;
 };
 
 // How the new file is made, beyond its bytes.
@@ -35,7 +34,20 @@ struct OpcoesGravacao {
     // The bytes reach the disk before the name does, so that a crash right after the rename never
     // leaves an empty file under the target's name.
     bool sincronizar = false;
+    // The new file gets the permissions of the file it replaces, when there is one (POSIX; on
+    // Windows the folder's ACLs apply).
+    bool permissoes_do_destino = false;
 };
+
+// True for the names ArquivoEmGravacao gives its temporary files: ".{name}.{8 hex digits}.tmp".
+bool e_nome_temporario_de_gravacao(std::string_view nome);
+
+// Removes from the folder (not from its subfolders) the temporary files of ArquivoEmGravacao that
+// were last written longer ago than `idade`: what a write cut off by a kill or a power cut left.
+// Other names, folders and links are never touched; a failure is passed over. Answers how many
+// files were removed.
+std::size_t remover_temporarios_antigos(const std::filesystem::path& pasta,
+                                        std::chrono::seconds idade = std::chrono::hours(24));
 
 class ArquivoEmGravacao {
 public:

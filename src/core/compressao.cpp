@@ -1,5 +1,7 @@
 #include "core/compressao.h"
 
+#include "core/reserva.h"
+
 #include <libdeflate.h>
 
 namespace arbenta {
@@ -9,23 +11,17 @@ namespace {
 // Level 1: the reports' text shrinks to about a fifth all the same.
 constexpr int kNivel = 1;
 
-libdeflate_compressor* compressor_da_thread() {
-    struct Compressor {
-        libdeflate_compressor* c = libdeflate_alloc_compressor(kNivel);
-        ~Compressor() {
-            if (c) libdeflate_free_compressor(c);
-        }
-    };
-    thread_local Compressor compressor;
-    return compressor.c;
-}
+struct LiberarCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
 template <typename Limite, typename Comprimir>
 bool comprimir(std::string_view entrada, std::string& saida, Limite limite, Comprimir fazer) {
-    libdeflate_compressor* c = compressor_da_thread();
-    if (!c) return false;
-    saida.resize(limite(c, entrada.size()));
-    const std::size_t n = fazer(c, entrada.data(), entrada.size(), saida.data(), saida.size());
+    const auto e = reserva_do_programa<libdeflate_compressor, LiberarCompressor>().tomar(
+        [] { return libdeflate_alloc_compressor(kNivel); });
+    if (!e) return false;
+    saida.resize(limite(e.get(), entrada.size()));
+    const std::size_t n = fazer(e.get(), entrada.data(), entrada.size(), saida.data(), saida.size());
     saida.resize(n);
     return n != 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Deflate of a whole buffer at a fast level, with one compressor kept per thread.
+// Deflate of a whole buffer at a fast level; the compressors are made once and reused.
 #include <string>
 #include <string_view>
 

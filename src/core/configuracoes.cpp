@@ -98,7 +98,7 @@ std::string inserir_chave_loja(const std::string& bytes, const std::string& chav
 
 // Writes a fresh store key into the settings file (see carregar_configuracoes).
 void gravar_chave_nova(const std::filesystem::path& arquivo, const std::string& chave) {
-    const std::string nome = utf8_caminho(arquivo);
+    const std::string nome = caminho_exibido(arquivo);  // in the messages
     std::string bytes;
     std::error_code ec;
     if (std::filesystem::exists(arquivo, ec)) {
@@ -123,7 +123,7 @@ void gravar_chave_nova(const std::filesystem::path& arquivo, const std::string& 
     } catch (const std::exception&) {
         throw ErroConfiguracoes("não foi possível gravar a chave do cadastro em " + nome);
     }
-    QSettings relido(QString::fromStdString(nome), QSettings::IniFormat);
+    QSettings relido(QString::fromStdString(utf8_caminho(arquivo)), QSettings::IniFormat);
     if (relido.value(QStringLiteral("store/key")).toString().toStdString() != chave) {
         // A layout that the settings reader takes otherwise: the file goes back as it was.
         try {

@@ -3,12 +3,11 @@
 #include "core/arquivo_atomico.h"
 #include "core/caminhos.h"
 #include "core/fernet.h"
+#include "core/json_limitado.h"
 #include "core/tarefas.h"
+#include "core/tempo_arquivo.h"
 #include "core/tempo_local.h"
 
-#include <QByteArray>
-#include <QSaveFile>
-#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -77,9 +76,9 @@ std::string texto_aninhado_demais() {
 }
 
 // What one pass over the bytes finds, counting brackets outside strings: whether arrays and
-// objects nest deeper than the limit and, when the text is one array, where it may be cut between
-// its elements. For JSON text that is exactly its structure; for broken text it may say more or
-// less, and the parse then finds the fault.
+// objects nest deeper than the limit (the pass then stops) and, when the text is one array, where
+// it may be cut between its elements. For JSON text that is exactly its structure; for broken
+// text it may say more or less, and the parse then finds the fault.
 struct Estrutura {
     bool fundo_demais = false;
     bool lista = false;                // blanks, '[', the elements, ']', blanks
@@ -130,48 +129,6 @@ Estrutura examinar(std::string_view texto, int limite, std::size_t parte) {
     return e;
 }
 
-// A parse that builds nothing and stops at the first container past the limit, or at the text's
-// first fault: the failure that a parse building the value meets first.
-class VerificacaoProfundidade {
-public:
-    using json = nlohmann::ordered_json;
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const json::string_t&) { return true; }
-    bool string(json::string_t&) { return true; }
-    bool binary(json::binary_t&) { return true; }
-    bool key(json::string_t&) { return true; }
-    bool start_object(std::size_t) { return abrir(); }
-    bool start_array(std::size_t) { return abrir(); }
-    bool end_object() { return fechar(); }
-    bool end_array() { return fechar(); }
-    bool parse_error(std::size_t posicao, const std::string&, const json::exception& e) {
-        posicao_erro_ = posicao;
-        fora_do_alcance_ = dynamic_cast<const json::out_of_range*>(&e) != nullptr;
-        return false;
-    }
-
-    // The failure met (the text is refused all the same when the limit stopped the parse).
-    void falhar() const {
-        if (!posicao_erro_) throw ErroLoja(texto_aninhado_demais());
-        if (fora_do_alcance_) throw ErroLoja("JSON inválido: número fora do alcance");
-        throw ErroLoja("JSON inválido na posição " + std::to_string(*posicao_erro_));
-    }
-
-private:
-    bool abrir() { return ++nivel_ <= PROFUNDIDADE_MAXIMA_JSON; }
-    bool fechar() {
-        --nivel_;
-        return true;
-    }
-
-    int nivel_ = 0;
-    std::optional<std::size_t> posicao_erro_;
-    bool fora_do_alcance_ = false;
-};
-
 // A large list parsed in pieces of whole elements side by side, each piece in brackets of its
 // own; nothing when a piece does not parse (the whole text then tells its fault).
 std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto, const Estrutura& e, PoolTarefas* pool) {
@@ -195,8 +152,8 @@ std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto,
                 peca.append(texto.substr(limites[k] + 1, limites[k + 1] - limites[k] - 1));
                 peca += ']';
                 try {
-                    partes[k] = json::parse(peca);
-                } catch (const json::exception&) {
+                    partes[k] = analisar_json_limitado(peca, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
+                } catch (const ErroJsonLimitado&) {
                     falhou[k] = 1;
                 }
             });
@@ -242,29 +199,18 @@ std::string serializar(const ListaEmpresas& lista) {
 }
 
 nlohmann::ordered_json analisar_json(const std::string& texto, PoolTarefas* pool) {
-    // The nesting is checked before anything is built, in one linear pass, and the value is then
-    // parsed without a callback (the library's callback parser walks the whole list again after
-    // each record, quadratic in the number of companies). Deep text never reaches the parse
-    // that builds: the one that builds nothing says which failure comes first. The same pass
-    // finds where a large list may be cut, for its pieces to be parsed side by side.
+    // One pass over the text finds where a large list may be cut between its records, for its
+    // pieces to be parsed side by side; anything else (a text nested too deep, broken, or small)
+    // is parsed whole, and the parse says what fails first.
     const std::size_t parte = std::max(kParteJson, texto.size() / (2 * std::size_t{PoolTarefas::threads_padrao()}) + 1);
     const Estrutura estrutura = examinar(texto, PROFUNDIDADE_MAXIMA_JSON, parte);
-    if (estrutura.fundo_demais) {
-        VerificacaoProfundidade verificacao;
-        nlohmann::ordered_json::sax_parse(texto, &verificacao);
-        verificacao.falhar();
-    }
-    if (estrutura.lista && !estrutura.cortes.empty()) {
+    if (!estrutura.fundo_demais && estrutura.lista && !estrutura.cortes.empty()) {
         if (auto lista = analisar_em_partes(texto, estrutura, pool)) return std::move(*lista);
     }
     try {
-        return nlohmann::ordered_json::parse(texto);
-    } catch (const nlohmann::ordered_json::parse_error& e) {
-        // what() quotes the input, which may hold a password: give the position only.
-        throw ErroLoja("JSON inválido na posição " + std::to_string(e.byte));
-    } catch (const nlohmann::ordered_json::exception&) {
-        // A number past what a double holds (1e400) fails the parse as out_of_range, quoting it.
-        throw ErroLoja("JSON inválido: número fora do alcance");
+        return analisar_json_limitado(texto, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
+    } catch (const ErroJsonLimitado& e) {
+        throw ErroLoja(e.what());
     }
 }
 
@@ -333,25 +279,31 @@ ListaEmpresas carregar_empresas(const fs::path& arquivo, const std::string& chav
 }
 
 std::string texto_aviso_loja_ilegivel(const fs::path& arquivo, const fs::path& pasta_backups, const std::string& motivo) {
-    return "O arquivo de empresas não pôde ser lido:\n" + utf8_caminho(arquivo) + "\n\nMotivo: " + motivo +
+    return "O arquivo de empresas não pôde ser lido:\n" + caminho_exibido(arquivo) + "\n\nMotivo: " + motivo +
            ".\n\nO cadastro foi aberto vazio e o arquivo não foi alterado. Ao salvar o cadastro, uma cópia do "
            "arquivo ilegível será guardada em:\n" +
-           utf8_caminho(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
+           caminho_exibido(pasta_backups) + "\ncom o nome \"empresas_ilegivel_<data>_<hora>.enc\".";
 }
 
+namespace {
+
+// One-step write, on the disk before it takes the name. Throws ErroLoja with the writer's text,
+// which names the file and says why.
+void gravar_no_disco(const fs::path& arquivo, const std::string& bytes, OpcoesGravacao opcoes) {
+    opcoes.sincronizar = true;
+    try {
+        escrever_arquivo_atomico(arquivo, bytes, opcoes);
+    } catch (const ErroGravacao& e) {
+        throw ErroLoja(e.what());
+    }
+}
+
+}  // namespace
+
 void gravar_atomico(const fs::path& arquivo, const std::string& bytes) {
-    QSaveFile f(QString::fromStdString(utf8_caminho(arquivo)));
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw ErroLoja("não foi possível abrir " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
-    }
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string erro = f.errorString().toStdString();
-        f.cancelWriting();
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + erro);
-    }
-    if (!f.commit()) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + f.errorString().toStdString());
-    }
+    OpcoesGravacao opcoes;
+    opcoes.permissoes_do_destino = true;
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void gravar_empresas(const fs::path& arquivo, const std::string& chave, const ListaEmpresas& lista,
@@ -376,18 +328,13 @@ void gravar_empresas(const fs::path& arquivo, const std::string& chave, const Li
 void gravar_copia(const fs::path& arquivo, const std::string& bytes, fs::file_time_type tempo) {
     OpcoesGravacao opcoes;
     opcoes.tempo = tempo;
-    opcoes.sincronizar = true;
-    try {
-        escrever_arquivo_atomico(arquivo, bytes, opcoes);
-    } catch (const ErroGravacao& e) {
-        throw ErroLoja("falha ao gravar " + nome_arquivo_utf8(arquivo) + ": " + e.what());
-    }
+    gravar_no_disco(arquivo, bytes, opcoes);
 }
 
 void copiar_arquivo(const fs::path& origem, const fs::path& destino, bool manter_tempo) {
     std::error_code ec;
     OpcoesGravacao opcoes;
-    opcoes.tempo = manter_tempo ? fs::last_write_time(origem, ec) : fs::file_time_type::clock::now();
+    opcoes.tempo = manter_tempo ? tempo_modificacao(origem, ec) : fs::file_time_type::clock::now();
     opcoes.sincronizar = true;
     if (ec) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(origem) + ": " + ec.message());
     std::ifstream entrada(origem, std::ios::binary);

@@ -79,7 +79,9 @@ std::string texto_aviso_loja_ilegivel(const std::filesystem::path& arquivo, cons
 void gravar_empresas(const std::filesystem::path& arquivo, const std::string& chave, const ListaEmpresas& lista,
                      const std::filesystem::path& pasta_backups);
 
-// Writes bytes to a file atomically. Throws ErroLoja.
+// Writes bytes to a file atomically: a temporary file in the same folder, on the disk before it
+// takes the name; the new file keeps the permissions of the one it replaces. Throws ErroLoja
+// with the reason as the user reads it ("o disco está cheio").
 void gravar_atomico(const std::filesystem::path& arquivo, const std::string& bytes);
 
 // Writes bytes as a copy with a given modification time, atomically (a failed write leaves

@@ -84,6 +84,17 @@ std::string aparar(std::string_view texto) {
     return std::string(texto.substr(inicio, fim - inicio));
 }
 
+std::string encurtar(std::string_view texto, std::size_t maximo) {
+    if (texto.size() <= maximo) return std::string(texto);  // never more characters than bytes
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < maximo && i < texto.size(); ++n) {
+        char32_t cp = 0;
+        if (!decodificar_utf8(texto, i, cp)) ++i;
+    }
+    if (i >= texto.size()) return std::string(texto);
+    return std::string(texto.substr(0, i)) + "…";
+}
+
 std::string juntar_brancos(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size());
@@ -99,12 +110,54 @@ std::string juntar_brancos(std::string_view texto) {
     return saida;
 }
 
+namespace {
+
+// ASCII text changes case byte by byte, as the full mapping would change it; anything else goes
+// through Qt's full Unicode mapping.
+bool so_ascii(const std::string& texto) {
+    for (const char c : texto) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string minusculas(const std::string& texto) {
+    if (so_ascii(texto)) {
+        std::string r = texto;
+        for (char& c : r) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return r;
+    }
     return QString::fromStdString(texto).toLower().toStdString();
 }
 
 std::string maiusculas(const std::string& texto) {
+    if (so_ascii(texto)) {
+        std::string r = texto;
+        for (char& c : r) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return r;
+    }
     return QString::fromStdString(texto).toUpper().toStdString();
 }
+
+std::string_view prefixo_caracteres(std::string_view texto, std::size_t n) {
+    if (texto.size() <= n) return texto;  // never more characters than bytes
+    std::size_t contados = 0;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+            if (contados == n) return texto.substr(0, i);
+            ++contados;
+        }
+    }
+    return texto;
+}
+
+std::string cortar_caracteres(std::string_view texto, std::size_t n) { return std::string(prefixo_caracteres(texto, n)); }
 
 }  // namespace arbenta

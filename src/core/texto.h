@@ -27,8 +27,16 @@ std::string aparar(std::string_view texto);
 // Every run of white space (Unicode blanks, tabs, line breaks) replaced by one ASCII blank; the
 // ends are kept (a leading or trailing run becomes one blank). Ill-formed bytes stay as they are.
 std::string juntar_brancos(std::string_view texto);
+// At most `maximo` characters (code points; an ill-formed byte counts as one): a longer text is
+// cut there, never inside a character, and ends in "…" (which is not counted).
+std::string encurtar(std::string_view texto, std::size_t maximo);
 // Full Unicode lower / upper case ("ß" upper-cases to "SS").
 std::string minusculas(const std::string& texto);
 std::string maiusculas(const std::string& texto);
+
+// The first n characters (code points, not bytes) of a UTF-8 text, as a view into it.
+std::string_view prefixo_caracteres(std::string_view texto, std::size_t n);
+// The same, as a copy.
+std::string cortar_caracteres(std::string_view texto, std::size_t n);
 
 }  // namespace arbenta

@@ -24,6 +24,8 @@ namespace arbenta::gui {
 
 
 inline constexpr const char* TITULO_JANELA = "Arbenta Fiscal - SEFAZ/BA (Multi-Empresa)";
+// The console line once start-up has ended and the window is shown.
+inline constexpr const char* TEXTO_SISTEMA_INICIADO = "✓ Sistema iniciado.";
 
 // What the main window uses from outside; tests replace each piece with a fake.
 struct ServicosApp {

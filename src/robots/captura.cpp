@@ -1,6 +1,7 @@
 #include "robots/captura.h"
 
 #include "core/caminhos.h"
+#include "core/tipo_caminho.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,9 +46,7 @@ std::vector<Entrada> listar(const fs::path& pasta) {
     std::vector<Entrada> r;
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-        std::error_code ec2;
-        const auto st = it->symlink_status(ec2);
-        r.push_back({it->path(), nome_arquivo_utf8(it->path()), !ec2 && fs::is_regular_file(st)});
+        r.push_back({it->path(), nome_arquivo_utf8(it->path()), arquivo_real(it->path())});
     }
     return r;
 }

@@ -3,7 +3,12 @@
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
 #include "platform/encerramento.h"
+#include "platform/processos.h"
 #include "robots/webdriver/http.h"
+#include "robots/webdriver/resposta_webdriver.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <thread>
@@ -15,7 +20,39 @@ using std::chrono::steady_clock;
 
 namespace {
 
-std::string absoluta(const fs::path& p) { return utf8_caminho(fs::absolute(p).lexically_normal()); }
+// In the platform's own form ("\" on Windows), as Chrome writes its own settings.
+std::string absoluta(const fs::path& p) {
+    const std::u8string u = fs::absolute(p).lexically_normal().make_preferred().u8string();
+    return std::string(u.begin(), u.end());
+}
+
+// A new folder "arbenta_XXXXXX" in the system's temporary folder; empty when it cannot be made
+// (the driver then uses the system's folder itself, as it does by default).
+fs::path criar_pasta_temporaria_navegador() {
+    const QString modelo = QDir::tempPath() + QStringLiteral("/arbenta_XXXXXX");
+#ifndef _WIN32
+    // The browser puts a local socket in a folder of its own in there, "org.chromium.Chromium.
+    // XXXXXX/SingletonSocket", and does not start when that path passes what a socket address
+    // holds (107 bytes).
+    if (modelo.toUtf8().size() + 46 > 107) return {};
+#endif
+    QTemporaryDir pasta(modelo);
+    if (!pasta.isValid()) return {};
+    pasta.setAutoRemove(false);
+    return caminho_utf8(pasta.path().toStdString());
+}
+
+// Removes the run's temporary folder. A browser process that was just ended may hold its files
+// a moment longer (Windows): a few tries.
+void remover_pasta_temporaria(const fs::path& pasta) {
+    if (pasta.empty()) return;
+    for (int tentativa = 0; tentativa < 20; ++tentativa) {
+        std::error_code ec;
+        fs::remove_all(pasta, ec);
+        if (!fs::exists(pasta, ec)) return;
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+}
 
 json prefs_download(const fs::path& pasta) {
     json p = json::object();
@@ -81,9 +118,16 @@ json montar_capacidades(const OpcoesNavegador& opcoes, const fs::path& chrome, b
 
 // ---- Navegador ---------------------------------------------------------------------------
 
-Navegador::Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera)
-    : sessao_(url_base), url_base_(std::move(url_base)), detach_(detach), espera_(espera), driver_(std::move(driver)) {
+Navegador::Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera,
+                     fs::path pasta_temporaria)
+    : sessao_(url_base),
+      url_base_(std::move(url_base)),
+      detach_(detach),
+      espera_(espera),
+      driver_(std::move(driver)),
+      pasta_temporaria_(std::move(pasta_temporaria)) {
     if (driver_) pid_driver_ = driver_->pid();
+    sessao_.pausa_maxima_resposta = espera_;
 }
 
 Navegador::~Navegador() {
@@ -105,23 +149,34 @@ void Navegador::iniciar_sessao(const json& capacidades, std::optional<millisecon
     }
 }
 
-void Navegador::fechar(milliseconds tempo_delete) {
+void Navegador::fechar(milliseconds tempo_delete, milliseconds tempo_saida) {
     // The lock comes first: a second caller (the program ending while the stop button's close
     // is under way) returns only once the browser is really gone.
     std::lock_guard l(mutex_);
     if (fechado_.exchange(true)) return;
+    bool encerrada = false;
     if (!id_sessao_.empty()) {
         PedidoHttp p;
         p.metodo = "DELETE";
         p.url = url_base_ + "/session/" + id_sessao_;
         p.tempo_limite = tempo_delete;
         try {
-            enviar_http(p);
+            encerrada = enviar_http(p).status == 200;
         } catch (const std::exception&) {
             // a page load holds the delete back, or the driver is gone: the group ends below
         }
     }
+    // The driver has asked the browser to quit: it ends by itself, and the driver removes the
+    // profile it made once it is gone. Ended at once, the browser would leave its profile (the
+    // pages visited) behind.
+    if (encerrada && driver_) {
+        const auto fim = steady_clock::now() + tempo_saida;
+        while (steady_clock::now() < fim && !plataforma::filhos_de(pid_driver_).empty()) {
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    }
     if (driver_) driver_->encerrar_grupo();
+    remover_pasta_temporaria(pasta_temporaria_);
     // Only now: the program ending meanwhile waits for this close on the lock above.
     plataforma::remover_ao_encerrar(id_encerramento_);
 }
@@ -146,7 +201,7 @@ void Navegador::registrar_encerramento() {
             if (n->detach_) {
                 n->soltar();
             } else {
-                n->fechar(milliseconds(1000));
+                n->fechar(milliseconds(1000), milliseconds(2000));
             }
         }
     });
@@ -163,8 +218,8 @@ bool Navegador::driver_em_execucao() {
     return !fechado_.load() && driver_ && driver_->em_execucao();
 }
 
-std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes) {
-    return criar_driver(opcoes, obter_binarios(*configuracoes()));
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Configuracoes& configuracoes) {
+    return criar_driver(opcoes, obter_binarios(configuracoes));
 }
 
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios) {
@@ -175,11 +230,27 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
         const int porta = porta_livre_local();
         // No verbose log: it would record what is typed into the pages, passwords included.
         const std::string base = "http://127.0.0.1:" + std::to_string(porta);
-        auto n = std::make_shared<Navegador>(
-            std::make_unique<ProcessoGrupo>(binarios.chromedriver,
-                                            std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
-                                            opcoes.detach),
-            base, opcoes.detach, opcoes.espera);
+        // The browser's profile (the pages visited) is made in this folder of the run's own, so
+        // that closing the browser can remove whatever of it is left.
+        const fs::path pasta = criar_pasta_temporaria_navegador();
+        VariaveisAmbiente ambiente;
+        if (!pasta.empty()) {
+#ifdef _WIN32
+            ambiente = {{"TMP", utf8_caminho(pasta)}, {"TEMP", utf8_caminho(pasta)}};
+#else
+            ambiente = {{"TMPDIR", utf8_caminho(pasta)}};
+#endif
+        }
+        std::unique_ptr<ProcessoGrupo> processo;
+        try {
+            processo = std::make_unique<ProcessoGrupo>(
+                binarios.chromedriver, std::vector<std::string>{"--port=" + std::to_string(porta), "--log-level=OFF"},
+                opcoes.detach, ambiente);
+        } catch (...) {
+            remover_pasta_temporaria(pasta);
+            throw;
+        }
+        auto n = std::make_shared<Navegador>(std::move(processo), base, opcoes.detach, opcoes.espera, pasta);
         n->registrar_encerramento();
         bool pronto = false;
         const auto fim = steady_clock::now() + std::chrono::seconds(15);
@@ -189,12 +260,15 @@ std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Bin
                 p.url = base + "/status";
                 p.tempo_limite = milliseconds(2000);
                 const auto r = enviar_http(p);
-                if (r.status == 200 && json::parse(r.corpo).value("value", json::object()).value("ready", false)) {
+                const json estado = interpretar_resposta(r.status, r.corpo);
+                if (estado.is_object() && estado.value("ready", false)) {
                     pronto = true;
                     break;
                 }
-            } catch (const std::exception& e) {
+            } catch (const ErroHttp& e) {
                 ultimo_erro = e.what();
+            } catch (const std::exception& e) {
+                ultimo_erro = std::string("resposta inválida do chromedriver (") + e.what() + ")";
             }
             std::this_thread::sleep_for(milliseconds(100));
         }
@@ -266,6 +340,9 @@ void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo, const
             const json estado = sessao.executar_script("return document.readyState", json::array(),
                                                        std::max(resta, milliseconds(200)));
             if (estado.is_string() && estado.get<std::string>() == "complete") return;
+        } catch (const ErroWebDriver& e) {
+            // A lost browser ends the wait at once; the caller's next call fails on it.
+            if (navegador_perdido(e)) return;
         } catch (const std::exception&) {
             // ignored: the caller goes on
         }

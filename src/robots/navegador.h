@@ -42,7 +42,10 @@ json montar_capacidades(const OpcoesNavegador& opcoes, const std::filesystem::pa
 // called from any thread, any number of times.
 class Navegador : public std::enable_shared_from_this<Navegador> {
 public:
-    Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera);
+    // pasta_temporaria: the temporary folder of this driver and its browser (their TMPDIR, TEMP
+    // and TMP), where the driver makes the browser's profile; removed once the browser is closed.
+    Navegador(std::unique_ptr<ProcessoGrupo> driver, std::string url_base, bool detach, milliseconds espera,
+              std::filesystem::path pasta_temporaria = {});
     ~Navegador();  // a browser not closed: let go (detach) or closed
     Navegador(const Navegador&) = delete;
     Navegador& operator=(const Navegador&) = delete;
@@ -56,14 +59,18 @@ public:
     bool fechado() const { return fechado_.load(); }
     long pid_driver() const { return pid_driver_; }
 
-    // Quits: sends the session delete with a short time-out (it waits behind a page load), then
-    // ends the chromedriver process group and the browser it started. Harmless when repeated
-    // or when the browser is already gone.
-    void fechar(milliseconds tempo_delete = milliseconds(1500));
+    // Quits: sends the session delete with a short time-out (it waits behind a page load); once
+    // the driver has taken it, lets the browser end and remove its profile (at most tempo_saida),
+    // then ends the chromedriver process group and the browser it started, and removes what is
+    // left in the run's temporary folder. Harmless when repeated or when the browser is already
+    // gone.
+    void fechar(milliseconds tempo_delete = milliseconds(1500), milliseconds tempo_saida = milliseconds(5000));
     // The same on a background thread: returns at once (the stop button on the UI thread).
     void fechar_sem_bloquear();
-    // Lets go of a detached browser without quitting it (the window stays for the user).
+    // Lets go of a detached browser without quitting it (the window stays for the user, with its
+    // profile in the run's temporary folder).
     void soltar();
+    const std::filesystem::path& pasta_temporaria() const { return pasta_temporaria_; }
 
 private:
     friend std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador&, const BinariosNavegador&);
@@ -82,14 +89,16 @@ private:
     std::atomic<bool> fechado_{false};
     std::mutex mutex_;
     std::unique_ptr<ProcessoGrupo> driver_;
+    std::filesystem::path pasta_temporaria_;
 };
 
 // Starts chromedriver (free port on 127.0.0.1, own process group, no log) with a driver that
-// matches the browser, and opens Chrome with the options. Throws ErroDriver or ErroWebDriver.
+// matches the browser, and opens Chrome with the options; the binaries are those of the settings
+// given (a run passes the snapshot it took at the click). Throws ErroDriver or ErroWebDriver.
 // From the moment the driver runs until the browser is closed, ending the program
 // (plataforma::executar_encerramento) ends the driver and the browser; a detached browser is
 // let go instead, and stays open for the user.
-std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes);
+std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const Configuracoes& configuracoes);
 std::shared_ptr<Navegador> criar_driver(const OpcoesNavegador& opcoes, const BinariosNavegador& binarios);
 
 // The browser a tab holds for its stop button, under a mutex.
@@ -111,7 +120,8 @@ private:
 };
 
 // Waits until "return document.readyState" yields "complete", at most tempo; a time-out or a
-// failing script is ignored. Ends early when *rodando goes off.
+// failing script is ignored. Ends early when *rodando goes off, and at once when the browser is
+// lost (navegador_perdido: the caller's next call fails on it).
 void aguardar_pagina_carregar(SessaoWebDriver& sessao, milliseconds tempo = milliseconds(30000),
                               const std::atomic<bool>* rodando = nullptr);
 

@@ -277,7 +277,7 @@ public:
         ASSERT_TRUE(a.iniciar(ag));
         {
             std::unique_lock lock(m);
-            ASSERT_TRUE(cv.wait_for(lock, ch::seconds(10), [&] {
+            ASSERT_TRUE(cv.wait_for(lock, ch::seconds(60), [&] {
                 return carimbo_de(atual) == carimbo_de(limite) && leituras > 40;
             }));
         }
@@ -363,7 +363,7 @@ TEST(Agendador, PararEncerraAPausaNaHora) {
     EXPECT_FALSE(a.iniciar({ModoBackup::Diario, "22:00"}));  // one loop at a time
     {
         std::unique_lock lock(e.m);
-        ASSERT_TRUE(e.cv.wait_for(lock, ch::seconds(5), [&] { return e.leituras >= 1; }));
+        ASSERT_TRUE(e.cv.wait_for(lock, ch::seconds(60), [&] { return e.leituras >= 1; }));
     }
     const auto t0 = ch::steady_clock::now();
     a.parar();

@@ -291,3 +291,38 @@ TEST(Copias, DiscoCheioNaoDeixaCopiaParcial) {
     EXPECT_EQ(teste::ler_arquivo(p.loja), loja_antes);
 }
 #endif
+
+#ifdef __linux__
+// A restore on a disk that fills up: its safety copy fits, the restored store does not. The
+// reason says that the disk is full, and the store stays as it was.
+TEST(Copias, RestauracaoEmDiscoCheioDizQueODiscoEstaCheio) {
+    teste::PastaTemporaria fora;  // the chosen backup, on the ordinary disk
+    const std::string chave = fernet::gerar_chave();
+    ListaEmpresas muitas;
+    for (int i = 0; i < 2000; ++i) muitas.push_back(nova_empresa("Empresa " + std::to_string(i), "", "", "u", "s"));
+    const fs::path escolhida = fora / "backup_20260101_000000.json";
+    teste::escrever_arquivo(escolhida, fernet::criptografar(chave, loja::serializar(muitas)));
+    ASSERT_GT(fs::file_size(escolhida), 100u * 1024u);
+
+    teste::PastaTemporaria disco;
+    const int r = teste::executar_em_disco_cheio(disco.caminho(), 64 * 1024, [&] {
+        const fs::path loja_arq = disco / "empresas.enc";
+        const fs::path backups = disco / "Backups";
+        fs::create_directories(backups);
+        loja::gravar_atomico(loja_arq, fernet::criptografar(chave, "[]"));
+        const std::string antes = teste::ler_arquivo(loja_arq);
+        try {
+            restaurar_copia(escolhida, loja_arq, backups, chave, "20260610_120000");
+            return 2;
+        } catch (const std::exception& e) {
+            std::cerr << "motivo: " << e.what() << "\n";
+            if (std::string(e.what()).find("o disco está cheio") == std::string::npos) return 1;
+        }
+        if (teste::ler_arquivo(loja_arq) != antes) return 3;
+        if (teste::nomes_na_pasta(disco.caminho()) != std::vector<std::string>{"Backups", "empresas.enc"}) return 4;
+        return 0;
+    });
+    if (r == teste::SEM_DISCO_PROPRIO) GTEST_SKIP() << "sem permissão para montar um disco de teste";
+    EXPECT_EQ(r, 0);
+}
+#endif

@@ -84,7 +84,7 @@ TEST(Modelo, ExatamenteA1E2ComoTexto) {
     const std::string xml = entrada_zip(arquivo, "xl/worksheets/sheet1.xml");
     EXPECT_NE(xml.find(R"(<dimension ref="A1:E2"/>)"), std::string::npos);
     EXPECT_EQ(contar(xml, "<c "), 10u);
-    EXPECT_EQ(contar(xml, R"( t="s")"), 10u);  // every cell a shared string, none a number
+    EXPECT_EQ(contar(xml, R"( t="inlineStr")"), 10u);  // every cell a text, none a number
 
     // The template imports as its one sample company.
     ListaEmpresas lista;

@@ -49,11 +49,12 @@ class AmbienteRelatorio : public ::testing::Test {
 protected:
     arbenta::teste::PastaTemporaria pasta;
     std::filesystem::path raiz = pasta.caminho() / "raiz";
+    // The settings given to the reports (also installed, for what reads them itself).
+    Configuracoes cfg;
 
     void SetUp() override {
-        Configuracoes c;
-        c.legado_raiz = raiz;
-        definir_configuracoes(c);
+        cfg.legado_raiz = raiz;
+        definir_configuracoes(cfg);
     }
     void TearDown() override { definir_configuracoes(Configuracoes{}); }
 

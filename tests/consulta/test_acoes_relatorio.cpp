@@ -42,17 +42,17 @@ TEST_F(AcoesRelatorio, BotaoTxt) {
         const std::vector<ItemLote> lote = lote_pendente(3, *perfil);
         {
             InteracaoFalsa ui;
-            exportar_resultado_lote(*perfil, lote, empresa_acme(), saida(), ui);
+            exportar_resultado_lote(*perfil, lote, empresa_acme(), cfg, saida(), ui);
             const fs::path caminho = base("2024", "07", *perfil) / pasta_acme() /
                                      (std::string(perfil->prefixo_relatorio) + CNPJ + "_07-2024.txt");
             EXPECT_TRUE(fs::is_regular_file(caminho));
             esperar_caixa(ui, TipoCaixa::Info, mdfe ? "Relatório gerado" : "OK",
-                          (mdfe ? "Relatório TXT gerado com sucesso:\n\n" : "Relatório TXT gerado:\n") + utf8_caminho(caminho));
+                          (mdfe ? "Relatório TXT gerado com sucesso:\n\n" : "Relatório TXT gerado:\n") + caminho_exibido(caminho));
         }
         {
             // Another company picked after the run: the batch is filed under it.
             InteracaoFalsa ui;
-            exportar_resultado_lote(*perfil, lote, nova_empresa("Outra SA", "98.765.432/0001-10", "", "u", "s"), saida(), ui);
+            exportar_resultado_lote(*perfil, lote, nova_empresa("Outra SA", "98.765.432/0001-10", "", "u", "s"), cfg, saida(), ui);
             EXPECT_TRUE(fs::is_regular_file(base("2024", "07", *perfil) / "98765432000110 - Outra SA" /
                                             (std::string(perfil->prefixo_relatorio) + "98765432000110_07-2024.txt")));
         }
@@ -60,7 +60,7 @@ TEST_F(AcoesRelatorio, BotaoTxt) {
             // A report that gives no file: an error box after the report's own line.
             InteracaoFalsa ui;
             esquecer_log();
-            exportar_resultado_lote(*perfil, lote, std::nullopt, saida(), ui);
+            exportar_resultado_lote(*perfil, lote, std::nullopt, cfg, saida(), ui);
             esperar_caixa(ui, TipoCaixa::Erro, "Erro",
                           mdfe ? "Não foi possível gerar o relatório TXT automático." : "Não foi possível gerar o relatório TXT.");
             EXPECT_EQ(linhas, std::vector<std::string>{std::string(perfil->erro_txt) + std::string(perfil->erro_sem_cnpj)});
@@ -69,7 +69,7 @@ TEST_F(AcoesRelatorio, BotaoTxt) {
             // An empty batch: MDF-e the report's line and the error box; CT-e a warning box.
             InteracaoFalsa ui;
             esquecer_log();
-            exportar_resultado_lote(*perfil, {}, empresa_acme(), saida(), ui);
+            exportar_resultado_lote(*perfil, {}, empresa_acme(), cfg, saida(), ui);
             if (mdfe) {
                 esperar_caixa(ui, TipoCaixa::Erro, "Erro", "Não foi possível gerar o relatório TXT automático.");
                 EXPECT_EQ(linhas, std::vector<std::string>{"⚠️ Nenhum lote encontrado para gerar relatório TXT."});
@@ -94,7 +94,7 @@ TEST_F(AcoesRelatorio, BotaoPdf) {
                                  (std::string(perfil->prefixo_relatorio) + CNPJ + "_07-2024.pdf");
         {
             InteracaoFalsa ui;
-            exportar_resultado_pdf(*perfil, {}, empresa_acme(), saida(), ui);
+            exportar_resultado_pdf(*perfil, {}, empresa_acme(), cfg, saida(), ui);
             esperar_caixa(ui, TipoCaixa::Aviso, "Aviso", "Nenhum lote carregado.");
             EXPECT_TRUE(ui.perguntas().empty());
         }
@@ -102,7 +102,7 @@ TEST_F(AcoesRelatorio, BotaoPdf) {
             // Answered No: nothing written, no box.
             InteracaoFalsa ui;
             ui.responder(false);
-            exportar_resultado_pdf(*perfil, lote, empresa_acme(), saida(), ui);
+            exportar_resultado_pdf(*perfil, lote, empresa_acme(), cfg, saida(), ui);
             ASSERT_EQ(ui.perguntas().size(), 1u);
             EXPECT_EQ(ui.perguntas()[0].tipo, "sim_nao");
             EXPECT_EQ(ui.perguntas()[0].titulo, "Confirmar geração de PDF");
@@ -114,15 +114,15 @@ TEST_F(AcoesRelatorio, BotaoPdf) {
         {
             InteracaoFalsa ui;
             ui.responder(true);
-            exportar_resultado_pdf(*perfil, lote, empresa_acme(), saida(), ui);
+            exportar_resultado_pdf(*perfil, lote, empresa_acme(), cfg, saida(), ui);
             EXPECT_EQ(ui.perguntas().size(), mdfe ? 1u : 0u);
             EXPECT_TRUE(fs::is_regular_file(caminho));
             esperar_caixa(ui, TipoCaixa::Info, "OK",
-                          (mdfe ? "PDF gerado com sucesso:\n\n" : "PDF gerado:\n") + utf8_caminho(caminho));
+                          (mdfe ? "PDF gerado com sucesso:\n\n" : "PDF gerado:\n") + caminho_exibido(caminho));
         }
         {
             InteracaoFalsa ui;
-            exportar_resultado_pdf(*perfil, lote, nova_empresa("Sem CNPJ", "", "", "u", "s"), saida(), ui);
+            exportar_resultado_pdf(*perfil, lote, nova_empresa("Sem CNPJ", "", "", "u", "s"), cfg, saida(), ui);
             esperar_caixa(ui, TipoCaixa::Erro, "Erro", "Não foi possível gerar o relatório PDF.");
         }
     }

@@ -9,8 +9,9 @@
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,38 +111,48 @@ TEST(ImportacaoChaves, TxtGrandeEBinario) {
     // A key across the reader's block boundary (1 MiB), and one at the very end without a line break.
     const auto grande = tmp / "grande.txt";
     escrever_arquivo(grande, std::string((std::size_t{1} << 20) - 20, ' ') + SP + "\n" + MG);
-    // Binary bytes: digits that only binary bytes surround or split are no keys.
+    // Binary bytes: a key between two NUL bytes is a key; digits split by a byte that does not
+    // decode are none.
     std::string binario;
     std::mt19937 gerador(7);
     for (int i = 0; i < 100000; ++i) binario += static_cast<char>(gerador() & 0xFF);
-    binario += std::string(1, '\0') + RJ + std::string(1, '\0') + RJ.substr(0, 30) + "\xFE" + RJ.substr(30) + "\x01";
+    binario += std::string(1, '\0') + RJ + std::string(1, '\0') + MG.substr(0, 30) + "\xFE" + MG.substr(30) + "\x01";
     const auto lixo = tmp / "lixo.txt";
     escrever_arquivo(lixo, binario);
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));
         EXPECT_EQ(chaves_do_lote(importar_arquivo_chaves(grande, *perfil)), (Chaves{SP, MG}));
-        const auto r = importar_arquivo_chaves(lixo, *perfil);
-        for (const auto& k : chaves_do_lote(r)) EXPECT_NE(k, RJ);
+        EXPECT_EQ(chaves_do_lote(importar_arquivo_chaves(lixo, *perfil)), Chaves{RJ});
     }
 }
 
 TEST(ImportacaoChaves, PlanilhaComSeparadoresFormulasEDuasAbas) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "chaves.xlsx";
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Notas");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "Segunda aba");
-    worksheet_write_string(a, 0, 0, "Chave", nullptr);
-    worksheet_write_string(a, 1, 0, ("NFe" + SP).c_str(), nullptr);                   // glued to letters
-    worksheet_write_string(a, 1, 1, em_grupos(MG, " ").c_str(), nullptr);               // groups with blanks
-    worksheet_write_string(a, 1, 2, (RJ + " - " + BA + "-" + chave("412403", 6)).c_str(), nullptr);
-    worksheet_write_string(a, 1, 3, em_grupos(chave("502406", 7), ",").c_str(), nullptr);  // commas
-    worksheet_write_formula_str(a, 2, 0, ("=\"" + chave("152402", 8) + "\"").c_str(), nullptr,
-                                chave("152402", 8).c_str());  // cached result
-    worksheet_write_string(a, 3, 0, (chave("422409", 9) + "7").c_str(), nullptr);       // 45 digits
-    worksheet_write_string(b, 0, 0, em_grupos(chave("432410", 10), ".").c_str(), nullptr);
-    worksheet_write_string(b, 1, 0, SP.c_str(), nullptr);  // repeated from the first sheet
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // As a spreadsheet program saves it: the texts as shared strings, the formula with its result.
+    const std::vector<std::string> textos = {
+        "Chave",
+        "NFe" + SP,                                     // glued to letters
+        em_grupos(MG, " "),                             // groups with blanks
+        RJ + " - " + BA + "-" + chave("412403", 6),
+        em_grupos(chave("502406", 7), ","),             // commas
+        chave("422409", 9) + "7",                       // 45 digits
+        em_grupos(chave("432410", 10), "."),
+        SP,                                             // repeated from the first sheet
+    };
+    std::string sst;
+    for (const auto& t : textos) sst += "<si><t>" + t + "</t></si>";
+    const auto texto = [](const std::string& ref, int item) {
+        return R"(<c r=")" + ref + R"(" t="s"><v>)" + std::to_string(item) + "</v></c>";
+    };
+    const std::string formula = R"(<c r="A3" t="str"><f>")" + chave("152402", 8) + R"("</f><v>)" + chave("152402", 8) +
+                                "</v></c>";  // the cached result
+    const std::string notas = R"(<row r="1">)" + texto("A1", 0) + "</row>" + R"(<row r="2">)" + texto("A2", 1) +
+                              texto("B2", 2) + texto("C2", 3) + texto("D2", 4) + "</row>" + R"(<row r="3">)" + formula +
+                              "</row>" + R"(<row r="4">)" + texto("A4", 5) + "</row>";
+    const std::string segunda = R"(<row r="1">)" + texto("A1", 6) + "</row>" + R"(<row r="2">)" + texto("A2", 7) + "</row>";
+    ASSERT_NO_FATAL_FAILURE(
+        escrever_zip(arquivo, arbenta::teste::pasta_manual_abas({{"Notas", notas}, {"Segunda aba", segunda}}, sst)));
 
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));
@@ -190,11 +201,19 @@ TEST(ImportacaoChaves, LeituraParcialDizQueFoiEmParteEFicaComAsChavesLidas) {
         const char* nome;
         std::vector<AbaManual> abas;
         std::string falha;
+        Chaves abas_lidas;  // the sheets whose reading began (MDF-e log)
     };
     const Caso casos[] = {
-        {"aba que nao abre", {{"Boa", boa}, {"Ruim", std::nullopt}}, "Aba sem conteúdo na planilha: Ruim"},
+        {"aba que nao abre", {{"Boa", boa}, {"Ruim", std::nullopt}}, "Aba sem conteúdo na planilha: Ruim", {"Boa"}},
         {"celulas ilegiveis", {{"Boa", boa}, {"Ruim", "<row r=\"1\"><c r=\"A1\"><v>1</v></c><row"}},
-         "XML inválido na parte da planilha: xl/worksheets/sheet2.xml"},
+         "XML inválido na parte da planilha: xl/worksheets/sheet2.xml", {"Boa", "Ruim"}},
+        // A key in the same sheet before the failure is kept too, and so are those before a cap.
+        {"celulas ilegiveis depois da chave", {{"Boa", boa + "<row r=\"2\"><c r=\"A2\"><v>1</v></c><row"}},
+         "XML inválido na parte da planilha: xl/worksheets/sheet1.xml", {"Boa"}},
+        {"celula de 17 MB depois da chave",
+         {{"Boa", boa + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + std::string(17 << 20, '1') +
+                      "</t></is></c></row>"}},
+         "Texto grande demais na planilha.", {"Boa"}},
     };
     for (const Caso& c : casos) {
         const auto arquivo = tmp / "parcial.xlsx";
@@ -205,10 +224,12 @@ TEST(ImportacaoChaves, LeituraParcialDizQueFoiEmParteEFicaComAsChavesLidas) {
             EXPECT_EQ(chaves_do_lote(r), Chaves{SP});
             EXPECT_TRUE(r.incompleta);
             if (mdfe(*perfil)) {
-                EXPECT_EQ(r.linhas_log,
-                          (Chaves{"📊 Lendo aba do Excel: Boa", "❌ Erro ao ler Excel: " + c.falha,
-                                  "⚠️ Arquivo importado apenas em parte: a leitura falhou antes do fim.",
-                                  "📄 Arquivo: parcial.xlsx", "✅ Chaves importadas: 1", "🔁 Duplicadas removidas: 0"}));
+                Chaves linhas;
+                for (const auto& aba : c.abas_lidas) linhas.push_back("📊 Lendo aba do Excel: " + aba);
+                linhas.insert(linhas.end(), {"❌ Erro ao ler Excel: " + c.falha,
+                                             "⚠️ Arquivo importado apenas em parte: a leitura falhou antes do fim.",
+                                             "📄 Arquivo: parcial.xlsx", "✅ Chaves importadas: 1", "🔁 Duplicadas removidas: 0"});
+                EXPECT_EQ(r.linhas_log, linhas);
                 esperar_caixa(r, TipoCaixa::Aviso, "Importação incompleta",
                               "O arquivo foi lido apenas em parte:\n" + c.falha +
                                   "\n\nAs chaves lidas até a falha foram importadas.\nChaves importadas: 1\n"
@@ -225,6 +246,133 @@ TEST(ImportacaoChaves, LeituraParcialDizQueFoiEmParteEFicaComAsChavesLidas) {
         }
     }
 }
+
+namespace {
+
+// A workbook of n distinct keys, one per row of its one sheet, as shared strings (what office
+// programs write) or as inline strings.
+std::vector<arbenta::teste::EntradaZip> pasta_de_chaves(int n, bool compartilhadas, Chaves& chaves) {
+    std::string linhas, sst;
+    for (int i = 0; i < n; ++i) {
+        chaves.push_back(chave("352407", i + 1));
+        const std::string r = std::to_string(i + 1);
+        linhas += "<row r=\"" + r + "\"><c r=\"A" + r + "\"";
+        if (compartilhadas) {
+            linhas += " t=\"s\"><v>" + std::to_string(i) + "</v></c></row>";
+            sst += "<si><t>" + chaves.back() + "</t></si>";
+        } else {
+            linhas += " t=\"inlineStr\"><is><t>" + chaves.back() + "</t></is></c></row>";
+        }
+    }
+    return arbenta::teste::pasta_manual_abas({{"Chaves", std::move(linhas)}}, sst);
+}
+
+}  // namespace
+
+// A key list is legitimately large: 400,000 keys hold 17.6 MB of text in 400,000 cells, past the
+// caps that guard the reads that keep every cell; the list is read whole, in order.
+TEST(ImportacaoChaves, PlanilhaGrandeLidaInteira) {
+    PastaTemporaria tmp;
+    for (const bool compartilhadas : {true, false}) {
+        SCOPED_TRACE(compartilhadas ? "textos compartilhados" : "textos na célula");
+        Chaves chaves;
+        const auto arquivo = tmp / "grande.xlsx";
+        ASSERT_NO_FATAL_FAILURE(escrever_zip(arquivo, pasta_de_chaves(400'000, compartilhadas, chaves)));
+        for (const PerfilConsulta* perfil : PERFIS) {
+            SCOPED_TRACE(nome_perfil(*perfil));
+            const auto r = importar_arquivo_chaves(arquivo, *perfil);
+            EXPECT_FALSE(r.incompleta);
+            EXPECT_EQ(r.caixa.tipo, TipoCaixa::Info);
+            EXPECT_TRUE(chaves_do_lote(r) == chaves) << r.importadas << " chaves";
+        }
+    }
+}
+
+#ifndef _WIN32
+// Hostile workbooks under 1 MB stay refused by the key import (the failure in the MDF-e log, no
+// batch) and it holds little memory while it refuses them.
+TEST(ImportacaoChaves, PlanilhasHostisRecusadasComPoucaMemoria) {
+    using arbenta::teste::EntradaZip;
+    const std::string NS = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    struct Caso {
+        const char* nome;
+        std::function<std::vector<EntradaZip>()> entradas;
+        const char* falha;
+    };
+    const Caso casos[] = {
+        {"100 MB de células vazias",
+         [] {
+             auto e = arbenta::teste::pasta_manual("");
+             std::string linha = "<row>";
+             for (int i = 0; i < 100; ++i) linha += "<c/>";
+             e[2].repetido = linha + "</row>";
+             e[2].vezes = 250'000;
+             return e;
+         },
+         "limite de 10.000.000 células"},
+        {"um texto compartilhado de 60 KB em cada célula",
+         [&] {
+             auto e = arbenta::teste::pasta_manual("");
+             e[2].repetido = R"(<row><c t="s"><v>0</v></c></row>)";
+             e[2].vezes = 200'000;
+             e[3].inicio = "<sst" + NS + "><si><t>";
+             e[3].repetido = "x";
+             e[3].vezes = 60'000;
+             e[3].fim = "</t></si></sst>";
+             return e;
+         },
+         "texto demais"},
+        {"2 milhões de textos compartilhados",
+         [&] {
+             auto e = arbenta::teste::pasta_manual("");
+             e[3].inicio = "<sst" + NS + ">";
+             e[3].repetido = "<si><t>" + SP + "</t></si>";
+             e[3].vezes = 2'100'000;
+             e[3].fim = "</sst>";
+             return e;
+         },
+         "limite de 2.000.000 textos compartilhados"},
+        {"elementos aninhados em 100 MB",
+         [] {
+             auto e = arbenta::teste::pasta_manual("");
+             e[2].repetido = "<x>";
+             e[2].vezes = 33'000'000;
+             return e;
+         },
+         "aninhado"},
+        {"atributo de 100 MB",
+         [] {
+             auto e = arbenta::teste::pasta_manual(R"(<row r="1"><c r="A1" s=")");
+             e[2].repetido = "1";
+             e[2].vezes = 100'000'000;
+             e[2].fim = R"("/></row></sheetData></worksheet>)";
+             return e;
+         },
+         "grande demais"},
+    };
+    PastaTemporaria tmp;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto arquivo = tmp / "hostil.xlsx";
+        ASSERT_NO_FATAL_FAILURE(escrever_zip(arquivo, c.entradas()));
+        ASSERT_LT(std::filesystem::file_size(arquivo), 1024 * 1024u);
+        const long long pico = arbenta::teste::pico_de_memoria_em_filho(
+            [&] {
+                const auto r = importar_arquivo_chaves(arquivo, PERFIL_MDFE);
+                const bool recusada = !r.novo_lote && !r.linhas_log.empty() &&
+                                      r.linhas_log.back().find(c.falha) != std::string::npos;
+                if (!recusada)
+                    for (const auto& l : r.linhas_log) std::fprintf(stderr, "%s\n", l.c_str());
+                return recusada ? 0 : 1;
+            },
+            std::size_t{1536} * 1024 * 1024);
+        EXPECT_GT(pico, 0) << "a importação devia recusar a planilha citando \"" << c.falha << "\"";
+        if (!arbenta::teste::sob_sanitizador() && pico > 0) {
+            EXPECT_LT(pico, 200LL * 1024 * 1024);
+        }
+    }
+}
+#endif
 
 TEST(ImportacaoChaves, NenhumaChaveTodasDaBahiaEFormatos) {
     PastaTemporaria tmp;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -31,14 +32,29 @@ TEST(LeituraCte, ProtocoloDaLinhaDoCteAutorizado) {
         {tabela("<tr><td>CT-e Autorizado 610600</td><td><a>1234567890a</a><a>0987654321</a></td></tr>"), "0987654321"},
         {tabela("<tr><td>CT-e Autorizado 610600</td><td><a><span>12345</span> <b>67890</b></a></td></tr>"),
          "1234567890"},
-        // The row's own text and links only: an outer row holding an inner table is not read on
-        // the inner rows' text, and the inner CT-e row without a link gives nothing.
+        // Everything beneath the row counts, inner tables included: the words in an inner table
+        // and the link in the outer row, or the words in the outer row and the link inside.
         {tabela("<tr><td><table><tr><td>CT-e Autorizado 610600</td></tr>"
                 "<tr><td>Outro</td><td><a>1111111111</a></td></tr></table></td></tr>"),
-         std::nullopt},
-        {tabela("<tr><td>Eventos</td><td><table><tr><td>CT-e Autorizado (610600)</td><td><a>2222222222</a></td></tr>"
-                "</table></td></tr>"),
+         "1111111111"},
+        {tabela("<tr><td><table><tr><td>CT-e</td></tr><tr><td>Autorizado</td></tr></table></td><td>610600</td>"
+                "<td><a>2222222222</a></td></tr>"),
          "2222222222"},
+        {tabela("<tr><td>CT-e Autorizado 610600</td><td><table><tr><td><div><a>3333333333</a></div></td></tr></table>"
+                "</td></tr>"),
+         "3333333333"},
+        // Rows in document order, each once: the outer row comes first and its first link wins,
+        // though the inner row passes the test on its own too.
+        {tabela("<tr><td><a>4444444444</a></td><td><table><tr><td>CT-e Autorizado 610600</td>"
+                "<td><a>5555555555</a></td></tr></table></td></tr>"),
+         "4444444444"},
+        // A passing outer row whose only protocol link lies after it: the later row gives it.
+        {tabela("<tr><td>CT-e Autorizado 610600</td><td><a>123</a></td></tr>"
+                "<tr><td>CT-e Autorizado 610600</td><td><a>6666666666</a></td></tr>"),
+         "6666666666"},
+        // The words are tested in the row's text, its pieces joined by a blank.
+        {tabela("<tr><td>CT-</td><td>e Autorizado 610600</td><td><a>7777777777</a></td></tr>"), std::nullopt},
+        {tabela("<tr><td>ct-e autor\u0131zado 610600</td><td><a>8888888888</a></td></tr>"), "8888888888"},
         {"<p>CT-e Autorizado 610600 <a>1234567890</a></p>", std::nullopt},
         {"<script>'<tr><td>CT-e Autorizado 610600<a>1234567890</a>'</script>", std::nullopt},
     };
@@ -132,6 +148,36 @@ TEST(LeituraCte, ChaveDe44DigitosNoTextoDaPagina) {
         SCOPED_TRACE(c.fonte);
         EXPECT_EQ(extrair_chave_cte_do_html(c.fonte).chave_cte, c.esperado);
     }
+}
+
+// Thousands of labels in one row made the page reader quadratic (each label walked up to its row
+// and joined the row's whole text again); rows inside rows, each read with all it holds, must not
+// make the protocol search so. Not a speed check: a reader quadratic in the first page takes
+// over twenty minutes, so a bound this generous tells the two apart on the busiest machine.
+TEST(LeituraCte, PaginasHostisEmTempoLinear) {
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+        constexpr int rotulos = 200000;
+        std::string fonte = "<table><tr><td>Emitente</td><td>";
+        for (int i = 0; i < rotulos; ++i) {
+            fonte += "<label>CNPJ</label><p class=linha>" + std::to_string(10000000 + i) + "</p>";
+        }
+        fonte += "</td></tr></table>";
+        EXPECT_EQ(extrair_chave_cte_do_html(fonte).cnpj_emitente, std::to_string(10000000 + rotulos - 1));
+    }
+    {
+        // The outermost row passes the test, and its first protocol link is the innermost one.
+        constexpr int niveis = 2000;
+        constexpr int links_por_linha = 20;
+        std::string fonte;
+        for (int i = 0; i < niveis; ++i) {
+            fonte += "<table><tr><td>CT-e Autorizado 610600 texto da linha " + std::to_string(i) + "</td><td>";
+            for (int k = 0; k < links_por_linha; ++k) fonte += "<a>12345</a>";
+        }
+        fonte += "<a>1234567890</a>";
+        EXPECT_EQ(localizar_protocolo_cte(fonte), "1234567890");
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 300.0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ TEST(LoteConsulta, ResumoEListaPorPerfil) {
             "007. ✅ " + com + std::string(20 - com.size(), ' ') + " " + k[6].chave,
         };
         EXPECT_EQ(dividir_linhas(lote.texto_lista()), esperado);
+        // For the box, a tab between the icon and the status, so that the box lines up the
+        // status column whatever the icon's width; nothing else changes.
+        std::vector<std::string> com_tab = esperado;
+        for (std::string& l : com_tab) l.replace(l.find(' ', 5), 1, "\t");
+        EXPECT_EQ(dividir_linhas(lote.texto_lista("\t")), com_tab);
     }
 }
 
@@ -68,7 +74,7 @@ TEST(LoteConsulta, ListaMostraNoMaximo300Linhas) {
         for (std::size_t n : {300u, 301u, 1000u}) {
             const LoteConsulta lote = lote_com(n, *perfil);
             const auto l = dividir_linhas(lote.texto_lista());
-            const bool nota = n > 300 && perfil->nota_limite_lista;
+            const bool nota = n > 300 && perfil->regras.lote.nota_limite_lista;
             ASSERT_EQ(l.size(), nota ? 302u : 300u) << n;
             EXPECT_EQ(l[299], "300. ⏳ PENDENTE             " + lote.chaves_lote()[299].chave);
             if (nota) {
@@ -78,8 +84,33 @@ TEST(LoteConsulta, ListaMostraNoMaximo300Linhas) {
             EXPECT_EQ(lote.texto_resumo().substr(0, 7 + std::to_string(n).size()), "Total: " + std::to_string(n));
         }
     }
-    EXPECT_TRUE(PERFIL_MDFE.nota_limite_lista);
-    EXPECT_FALSE(PERFIL_CTE.nota_limite_lista);
+    EXPECT_TRUE(PERFIL_MDFE.regras.lote.nota_limite_lista);
+    EXPECT_FALSE(PERFIL_CTE.regras.lote.nota_limite_lista);
+}
+
+// The list line being consulted, for the box to keep in view; only lines the list shows count.
+TEST(LoteConsulta, LinhaConsultandoEGeracao) {
+    LoteConsulta lote = lote_com(400, PERFIL_MDFE);
+    EXPECT_FALSE(lote.linha_consultando().has_value());
+    ASSERT_TRUE(lote.atualizar_item_lote(350, "CONSULTANDO"));
+    EXPECT_FALSE(lote.linha_consultando().has_value()) << "a entrada 351 não aparece na lista";
+    ASSERT_TRUE(lote.atualizar_item_lote(7, "CONSULTANDO"));
+    EXPECT_EQ(lote.linha_consultando(), std::optional<std::size_t>(7));
+    ASSERT_TRUE(lote.atualizar_item_lote(7, std::string(PERFIL_MDFE.status_com)));
+    EXPECT_FALSE(lote.linha_consultando().has_value());
+
+    // Another batch (import, clear, restart) is told apart from the update of one entry.
+    const std::size_t g = lote.geracao();
+    ASSERT_TRUE(lote.atualizar_item_lote(8, "ERRO"));
+    EXPECT_EQ(lote.geracao(), g);
+    lote.reiniciar();
+    EXPECT_NE(lote.geracao(), g);
+    const std::size_t g2 = lote.geracao();
+    lote.limpar();
+    EXPECT_NE(lote.geracao(), g2);
+    const std::size_t g3 = lote.geracao();
+    lote.substituir({novo_item_lote(chave("352407", 1), PERFIL_MDFE)});
+    EXPECT_NE(lote.geracao(), g3);
 }
 
 TEST(LoteConsulta, AtualizacaoDeUmaEntrada) {

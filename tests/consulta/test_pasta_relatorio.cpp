@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <string>
 #include <vector>
 
@@ -62,12 +64,13 @@ TEST(LimparNomeWindows, NomeDaPastaNovaCaiNosDigitosDoCnpj) {
 using PastaRelatorio = AmbienteRelatorio;
 
 TEST_F(PastaRelatorio, RaizCriadaComOsPais) {
+    // The root of the settings given, not of those installed.
     Configuracoes c;
     c.legado_raiz = pasta.caminho() / "a" / "b" / "raiz";
-    definir_configuracoes(c);
-    EXPECT_EQ(obter_pasta_raiz(), c.legado_raiz);
+    EXPECT_EQ(obter_pasta_raiz(c), c.legado_raiz);
     EXPECT_TRUE(fs::is_directory(c.legado_raiz));
-    EXPECT_EQ(obter_pasta_raiz(), c.legado_raiz);  // an existing root is fine
+    EXPECT_FALSE(fs::exists(raiz));
+    EXPECT_EQ(obter_pasta_raiz(c), c.legado_raiz);  // an existing root is fine
 }
 
 TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
@@ -103,14 +106,19 @@ TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
             fs::create_directories(b);
             const fs::path fora = pasta.caminho() / "fora";
             fs::create_directories(fora);
+            bool sem_link = false;
             for (const Entrada& e : caso.entradas) {
                 const fs::path p = b / caminho_utf8(e.nome);
                 if (e.tipo == Tipo::Pasta) fs::create_directory(p);
                 if (e.tipo == Tipo::Arquivo) arbenta::teste::escrever_arquivo(p, "x");
-                if (e.tipo == Tipo::Link) fs::create_directory_symlink(fora, p);
+                if (e.tipo == Tipo::Link) sem_link = !arbenta::teste::criar_link_pasta(fora, p);
+            }
+            if (sem_link) {
+                std::cout << "sem links simbólicos aqui: caso \"" << caso.descricao << "\" não verificado\n";
+                continue;
             }
             esquecer_log();
-            const fs::path achada = obter_pasta_relatorio(*perfil, lote_pendente(2, *perfil), empresa_acme(), saida());
+            const fs::path achada = obter_pasta_relatorio(*perfil, lote_pendente(2, *perfil), empresa_acme(), cfg, saida());
             const std::string& esperada = perfil->perfil == Perfil::Mdfe ? caso.mdfe : caso.cte;
             EXPECT_EQ(achada, b / caminho_utf8(esperada));
             EXPECT_EQ(fs::symlink_status(achada).type(), fs::file_type::directory);
@@ -120,13 +128,13 @@ TEST_F(PastaRelatorio, TabelaDeReusoPorPerfil) {
                 continue;
             }
             const bool reusada = esperada != nova;
-            std::vector<std::string> esperado = {"📁 Pasta base da competência: " + utf8_caminho(b),
+            std::vector<std::string> esperado = {"📁 Pasta base da competência: " + caminho_exibido(b),
                                                  "🔎 Procurando pasta que começa com o CNPJ: " + CNPJ};
             if (reusada) {
-                esperado.push_back("✅ Pasta correspondente encontrada: " + utf8_caminho(achada));
+                esperado.push_back("✅ Pasta correspondente encontrada: " + caminho_exibido(achada));
             } else {
                 esperado.push_back("⚠️ Pasta do CNPJ não encontrada.");
-                esperado.push_back("📁 Pasta criada automaticamente: " + utf8_caminho(achada));
+                esperado.push_back("📁 Pasta criada automaticamente: " + caminho_exibido(achada));
             }
             EXPECT_EQ(linhas, esperado);
         }
@@ -145,11 +153,14 @@ TEST_F(PastaRelatorio, NomeDaPastaNovaOcupadoPorArquivoOuLinkFalha) {
             fs::create_directories(b);
             // Not found by the prefix rule (a file, or a link), then in the way of the new folder.
             if (link) {
-                fs::create_directory_symlink(fora, b / caminho_utf8(nome));
+                if (!arbenta::teste::criar_link_pasta(fora, b / caminho_utf8(nome))) {
+                    std::cout << "sem links simbólicos aqui: caso do link não verificado\n";
+                    continue;
+                }
             } else {
                 arbenta::teste::escrever_arquivo(b / caminho_utf8(nome), "x");
             }
-            EXPECT_THROW(obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), empresa_acme(), saida()), ErroRelatorio);
+            EXPECT_THROW(obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), empresa_acme(), cfg, saida()), ErroRelatorio);
             EXPECT_TRUE(fs::is_empty(fora));
         }
     }
@@ -162,7 +173,7 @@ TEST_F(PastaRelatorio, SemCnpjEMesInvalido) {
              {std::optional<Empresa>{}, std::optional<Empresa>{nova_empresa("Sem CNPJ", "", "", "u", "s")},
               std::optional<Empresa>{nova_empresa("Só letras", "isento", "", "u", "s")}}) {
             try {
-                obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), sem_cnpj, saida());
+                obter_pasta_relatorio(*perfil, lote_pendente(1, *perfil), sem_cnpj, cfg, saida());
                 ADD_FAILURE() << "sem falha";
             } catch (const ErroRelatorio& e) {
                 EXPECT_EQ(e.what(), std::string(perfil->erro_sem_cnpj));
@@ -174,15 +185,15 @@ TEST_F(PastaRelatorio, SemCnpjEMesInvalido) {
         std::vector<ItemLote> lote = {item(chave("352413", 1), "PENDENTE"), item(chave("352407", 2), "PENDENTE")};
         if (perfil->perfil == Perfil::Mdfe) {
             try {
-                obter_pasta_relatorio(*perfil, lote, empresa_acme(), saida());
+                obter_pasta_relatorio(*perfil, lote, empresa_acme(), cfg, saida());
                 ADD_FAILURE() << "sem falha";
             } catch (const ErroChave& e) {
                 EXPECT_EQ(e.what(), "Mês inválido na chave: " + chave("352413", 1));
             }
         } else {
-            EXPECT_EQ(obter_pasta_relatorio(*perfil, lote, empresa_acme(), saida()),
+            EXPECT_EQ(obter_pasta_relatorio(*perfil, lote, empresa_acme(), cfg, saida()),
                       base("2024", "13", *perfil) / (CNPJ + " - ACME Transportes Ltda"));
         }
-        EXPECT_THROW(obter_pasta_relatorio(*perfil, {item("123", "PENDENTE")}, empresa_acme(), saida()), ErroChave);
+        EXPECT_THROW(obter_pasta_relatorio(*perfil, {item("123", "PENDENTE")}, empresa_acme(), cfg, saida()), ErroChave);
     }
 }

@@ -65,7 +65,7 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
         item(k3, "ERRO", "Mês inválido na chave: " + k3),         item(k4, "PENDENTE"),
         item(k5, "CONSULTANDO"),
     };
-    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_MDFE, lote, empresa_acme(), saida());
+    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_MDFE, lote, empresa_acme(), cfg, saida());
     ASSERT_TRUE(caminho);
     const fs::path pasta_empresa = base("2024", "07", PERFIL_MDFE) / (CNPJ + " - ACME Transportes Ltda");
     EXPECT_EQ(*caminho, pasta_empresa / ("MDF-e_" + CNPJ + "_07-2024.txt"));
@@ -82,7 +82,7 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
         "COMPETÊNCIA.........: 07-2024",
         "DATA DE GERAÇÃO.....: " + data,
         "ARQUIVO.............: MDF-e_" + CNPJ + "_07-2024.txt",
-        "PASTA...............: " + utf8_caminho(pasta_empresa),
+        "PASTA...............: " + caminho_exibido(pasta_empresa),
         "",
         "RESUMO",
         REGUA_TRACO,
@@ -166,13 +166,13 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
     ASSERT_GE(linhas.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(linhas.begin(), linhas.begin() + 3), aviso);
     ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].first, "📄 TXT salvo: " + utf8_caminho(*caminho));
+    EXPECT_EQ(links[0].first, "📄 TXT salvo: " + caminho_exibido(*caminho));
     EXPECT_EQ(links[0].second, *caminho);
 
     // Written again, under another name in the register: the same folder, the file replaced whole.
     arbenta::teste::escrever_arquivo(*caminho, std::string(100000, 'x'));
     const auto de_novo =
-        gerar_relatorio_txt_automatico(PERFIL_MDFE, {lote[1]}, empresa_acme("ACME NOVO NOME"), saida());
+        gerar_relatorio_txt_automatico(PERFIL_MDFE, {lote[1]}, empresa_acme("ACME NOVO NOME"), cfg, saida());
     ASSERT_TRUE(de_novo);
     EXPECT_EQ(*de_novo, *caminho);
     const std::string segundo = ler_arquivo(*caminho);
@@ -183,7 +183,7 @@ TEST_F(RelatorioMdfe, TxtBytesCompetenciasMisturadasESubstituicao) {
 }
 
 TEST_F(RelatorioMdfe, TxtNumeraAte1000) {
-    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_MDFE, lote_pendente(1000, PERFIL_MDFE), empresa_acme(), saida());
+    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_MDFE, lote_pendente(1000, PERFIL_MDFE), empresa_acme(), cfg, saida());
     ASSERT_TRUE(caminho);
     const std::string bytes = ler_arquivo(*caminho);
     EXPECT_NE(bytes.find("\r\n\r\n001. CHAVE: " + chave("352407", 1) + "\r\n"), std::string::npos);
@@ -206,7 +206,7 @@ TEST_F(RelatorioCte, TxtBytes) {
         item(k4, "PENDENTE", "", std::vector<EventoCte>{}),
         item(k5, "ERRO", "falhou", std::vector<EventoCte>{}),
     };
-    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_CTE, lote, empresa_acme(), saida());
+    const auto caminho = gerar_relatorio_txt_automatico(PERFIL_CTE, lote, empresa_acme(), cfg, saida());
     ASSERT_TRUE(caminho);
     const fs::path pasta_empresa = base("2024", "07", PERFIL_CTE) / (CNPJ + " - ACME Transportes Ltda");
     EXPECT_EQ(*caminho, pasta_empresa / ("CT-e_" + CNPJ + "_07-2024.txt"));
@@ -247,7 +247,7 @@ TEST_F(RelatorioCte, TxtBytes) {
     });
     EXPECT_EQ(ler_arquivo(*caminho), esperado);
     // Plain lines only: no mixed-competence warning, no clickable line.
-    EXPECT_EQ(linhas, std::vector<std::string>{"📄 TXT salvo: " + utf8_caminho(*caminho)});
+    EXPECT_EQ(linhas, std::vector<std::string>{"📄 TXT salvo: " + caminho_exibido(*caminho)});
     EXPECT_TRUE(links.empty());
 }
 
@@ -266,7 +266,7 @@ TEST_F(RelatorioMdfe, PdfTrintaLinhasPorPaginaCortesEDatas) {
         lote[2].status = "SEM MDF-E";
         lote[3].eventos = std::vector<EventoMdfe>{{evento50, "929240000000003", "07/07/2024"}};  // not "COM MDF-E"
         esquecer_log();
-        const auto caminho = gerar_relatorio_pdf(PERFIL_MDFE, lote, empresa_acme(), saida());
+        const auto caminho = gerar_relatorio_pdf(PERFIL_MDFE, lote, empresa_acme(), cfg, saida());
         ASSERT_TRUE(caminho);
         EXPECT_EQ(*caminho, base("2024", "07", PERFIL_MDFE) / (CNPJ + " - ACME Transportes Ltda") / ("MDF-e_" + CNPJ + "_07-2024.pdf"));
         ASSERT_EQ(paginas_pdf(*caminho), n == 30 ? 1 : 2);
@@ -297,7 +297,7 @@ TEST_F(RelatorioMdfe, PdfTrintaLinhasPorPaginaCortesEDatas) {
                                             "⭐ MDF-e MAIS ANTIGO: Data: 06/07/2024 10:00:00"}));
         EXPECT_EQ(linhas.size(), n == 30 ? 6u : 5u);  // the folder made, then found
         ASSERT_EQ(links.size(), 1u);
-        EXPECT_EQ(links[0].first, "📄 PDF salvo: " + utf8_caminho(*caminho));
+        EXPECT_EQ(links[0].first, "📄 PDF salvo: " + caminho_exibido(*caminho));
         if (n == 31) {
             const std::string p2 = texto_pdf(*caminho, 2);
             EXPECT_NE(p2.find("QUORVANE - RELATÓRIO FISCAL - CONSULTA MDF-e"), std::string::npos);
@@ -318,7 +318,7 @@ TEST_F(RelatorioCte, PdfPrimeiraPagina30LinhasAsSeguintes36SemCabecalho) {
         lote[1].status = "com ct-e";
         lote[1].eventos = evento_cte("35.2407.1234");
         lote[2].status = "COM CT-e";  // found, but without its event
-        const auto caminho = gerar_relatorio_pdf(PERFIL_CTE, lote, empresa_acme(), saida());
+        const auto caminho = gerar_relatorio_pdf(PERFIL_CTE, lote, empresa_acme(), cfg, saida());
         ASSERT_TRUE(caminho);
         EXPECT_EQ(caminho->filename(), "CT-e_" + CNPJ + "_07-2024.pdf");
         ASSERT_EQ(paginas_pdf(*caminho), paginas);
@@ -351,7 +351,7 @@ TEST_F(RelatoriosLote, PdfFalhaEmLatin1ENaoMexeNoRelatorioAnterior) {
         SCOPED_TRACE(nome_perfil(*perfil));
         const bool mdfe = perfil->perfil == Perfil::Mdfe;
         std::vector<ItemLote> lote = lote_pendente(3, *perfil);
-        const auto anterior = gerar_relatorio_pdf(*perfil, lote, empresa_acme(), saida());
+        const auto anterior = gerar_relatorio_pdf(*perfil, lote, empresa_acme(), cfg, saida());
         ASSERT_TRUE(anterior);
         const std::string bytes = ler_arquivo(*anterior);
 
@@ -364,7 +364,7 @@ TEST_F(RelatoriosLote, PdfFalhaEmLatin1ENaoMexeNoRelatorioAnterior) {
             lote[1].eventos = evento_cte("3524 → 0712");
         }
         esquecer_log();
-        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, empresa, saida()));
+        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, empresa, cfg, saida()));
         EXPECT_EQ(ler_arquivo(*anterior), bytes);
         EXPECT_EQ(nomes_na_pasta(anterior->parent_path()), std::vector<std::string>{nome_arquivo_utf8(*anterior)});
         EXPECT_TRUE(links.empty());
@@ -378,6 +378,21 @@ TEST_F(RelatoriosLote, PdfFalhaEmLatin1ENaoMexeNoRelatorioAnterior) {
     }
 }
 
+// A batch without a 44-digit key has no competence: no report, the reason in the log, and the
+// MDF-e trace names the step and the key as where it failed.
+TEST_F(RelatoriosLote, LoteSemChaveValidaNaoGeraPdf) {
+    for (const PerfilConsulta* perfil : PERFIS) {
+        SCOPED_TRACE(nome_perfil(*perfil));
+        esquecer_log();
+        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, {item("3524 0712", "PENDENTE")}, empresa_acme(), cfg, saida()));
+        std::vector<std::string> esperado = {"❌ Erro PDF: " + std::string(perfil->erro_sem_chave_base)};
+        if (perfil->regras.relatorios.registra_rastro_pdf)
+            esperado.push_back("Detalhes: gerar_relatorio_pdf > competência do lote > chave de acesso");
+        EXPECT_EQ(linhas, esperado);
+        EXPECT_FALSE(fs::exists(raiz / "Downloads"));
+    }
+}
+
 TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));
@@ -387,8 +402,8 @@ TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
         // A record without a name: empty in the TXT, "NÃO CADASTRADA" in the PDF; the folder is the digits.
         Empresa sem_nome = Empresa::object();
         sem_nome["cnpj"] = "12.345.678/0001-90";
-        const auto txt = gerar_relatorio_txt_automatico(*perfil, lote, sem_nome, saida());
-        const auto pdf = gerar_relatorio_pdf(*perfil, lote, sem_nome, saida());
+        const auto txt = gerar_relatorio_txt_automatico(*perfil, lote, sem_nome, cfg, saida());
+        const auto pdf = gerar_relatorio_pdf(*perfil, lote, sem_nome, cfg, saida());
         ASSERT_TRUE(txt && pdf);
         EXPECT_EQ(txt->parent_path(), base("2024", "07", *perfil) / CNPJ);
         EXPECT_NE(ler_arquivo(*txt).find(mdfe ? "EMPRESA.............: \r\n" : "EMPRESA: \r\n"), std::string::npos);
@@ -399,15 +414,15 @@ TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
         for (const std::optional<Empresa>& sem_cnpj :
              {std::optional<Empresa>{}, std::optional<Empresa>{nova_empresa("Sem CNPJ", "", "", "u", "s")}}) {
             esquecer_log();
-            EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, lote, sem_cnpj, saida()));
-            EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, sem_cnpj, saida()));
+            EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, lote, sem_cnpj, cfg, saida()));
+            EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, sem_cnpj, cfg, saida()));
             std::vector<std::string> esperado =
                 mdfe ? std::vector<std::string>{"❌ Erro ao gerar relatório TXT automático: CNPJ da empresa não informado.",
                                                 "❌ Erro PDF: CNPJ da empresa não informado."}
                      : std::vector<std::string>{"❌ Erro TXT: CNPJ não informado.", "❌ Erro PDF: CNPJ não informado."};
             if (mdfe) {
                 ASSERT_EQ(linhas.size(), 3u);
-                EXPECT_TRUE(linhas[2].starts_with("Detalhes: gerar_relatorio_pdf > pasta da empresa > ")) << linhas[2];
+                EXPECT_EQ(linhas[2], "Detalhes: gerar_relatorio_pdf > pasta da empresa > pasta do relatório");
                 linhas.pop_back();
             }
             EXPECT_EQ(linhas, esperado);
@@ -416,11 +431,18 @@ TEST_F(RelatoriosLote, EmpresaSemNomeSemCnpjELoteVazio) {
 
         // An empty batch: nothing written; only the MDF-e TXT logs a line.
         esquecer_log();
-        EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, {}, empresa_acme(), saida()));
-        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, {}, empresa_acme(), saida()));
+        EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, {}, empresa_acme(), cfg, saida()));
+        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, {}, empresa_acme(), cfg, saida()));
         EXPECT_EQ(linhas, mdfe ? std::vector<std::string>{"⚠️ Nenhum lote encontrado para gerar relatório TXT."}
                                : std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(raiz / "Downloads"));
+        if (!mdfe) {
+            // The line is the MDF-e tab's own: a CT-e profile given its text still logs none.
+            PerfilConsulta com_texto = *perfil;
+            com_texto.log_lote_vazio_txt = PERFIL_MDFE.log_lote_vazio_txt;
+            EXPECT_FALSE(gerar_relatorio_txt_automatico(com_texto, {}, empresa_acme(), cfg, saida()));
+            EXPECT_TRUE(linhas.empty());
+        }
     }
 }
 
@@ -435,8 +457,8 @@ TEST_F(RelatoriosLote, ArquivoQueNaoPodeSerEscritoEMesInvalido) {
         fs::create_directories(pasta_empresa / (prefixo + ".txt") / "dentro");
         fs::create_directories(pasta_empresa / (prefixo + ".pdf") / "dentro");
         esquecer_log();
-        EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, lote, empresa_acme(), saida()));
-        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, empresa_acme(), saida()));
+        EXPECT_FALSE(gerar_relatorio_txt_automatico(*perfil, lote, empresa_acme(), cfg, saida()));
+        EXPECT_FALSE(gerar_relatorio_pdf(*perfil, lote, empresa_acme(), cfg, saida()));
         EXPECT_EQ(nomes_na_pasta(pasta_empresa), (std::vector<std::string>{prefixo + ".pdf", prefixo + ".txt"}));
         const std::string erro_txt(perfil->erro_txt);
         EXPECT_EQ(std::count_if(linhas.begin(), linhas.end(), [&](const auto& l) { return l.starts_with(erro_txt); }), 1);
@@ -446,8 +468,8 @@ TEST_F(RelatoriosLote, ArquivoQueNaoPodeSerEscritoEMesInvalido) {
         // The first key's month 13: the MDF-e reports fail with the key's reason; the CT-e ones file under "13".
         const std::vector<ItemLote> mes13 = {item(chave("352413", 1), "PENDENTE", "", eventos_vazios(*perfil))};
         esquecer_log();
-        const auto txt = gerar_relatorio_txt_automatico(*perfil, mes13, empresa_acme(), saida());
-        const auto pdf = gerar_relatorio_pdf(*perfil, mes13, empresa_acme(), saida());
+        const auto txt = gerar_relatorio_txt_automatico(*perfil, mes13, empresa_acme(), cfg, saida());
+        const auto pdf = gerar_relatorio_pdf(*perfil, mes13, empresa_acme(), cfg, saida());
         if (mdfe) {
             EXPECT_FALSE(txt || pdf);
             const std::string motivo = "Mês inválido na chave: " + chave("352413", 1);
@@ -466,8 +488,8 @@ TEST_F(RelatoriosLote, LoteDe300Chaves) {
     for (const PerfilConsulta* perfil : PERFIS) {
         SCOPED_TRACE(nome_perfil(*perfil));
         std::vector<ItemLote> lote = lote_pendente(300, *perfil);
-        const auto txt = gerar_relatorio_txt_automatico(*perfil, lote, empresa_acme(), saida());
-        const auto pdf = gerar_relatorio_pdf(*perfil, lote, empresa_acme(), saida());
+        const auto txt = gerar_relatorio_txt_automatico(*perfil, lote, empresa_acme(), cfg, saida());
+        const auto pdf = gerar_relatorio_pdf(*perfil, lote, empresa_acme(), cfg, saida());
         ASSERT_TRUE(txt && pdf);
         EXPECT_NE(ler_arquivo(*txt).find("300. "), std::string::npos);
         // MDF-e: 30 rows a page; CT-e: 30 on the first page, 36 on each later one.

@@ -67,17 +67,26 @@ std::vector<CasoTexto> casos_texto() {
         {"simbolos colados", "✅" + K + "°", {K}},
         {"ordinal colado", K + "º", {}},
         {"ordinal utf8 e branco", "Nº " + K, {K}},
-        // Latin-1 bytes are not UTF-8: read as the Latin-1 characters they are.
-        {"latin1 letra colada", "\xE9" + K, {}},
+        // Latin-1 bytes are not UTF-8: dropped, so the characters around them decide.
+        {"latin1 letra sozinha antes", "\xE9" + K, {K}},
+        {"latin1 letra depois de branco", "Obs: \xE9" + K + "\xE9", {K}},
+        {"latin1 letra depois de letra", "Caf\xE9" + K, {}},
+        {"latin1 letra e letra depois", K + "\xE9s", {}},
         {"latin1 espaco sem quebra", "Chave:\xA0" + K, {K}},
         {"latin1 texto e ponto e virgula", "Descri\xE7\xE3o;" + K + ";S\xE3o Paulo", {K}},
-        // Bytes that are not text never join digits nor stand beside a key.
+        // Digits never join across a dropped byte, and a digit beyond one still touches the key.
         {"byte invalido no meio", meio_a + "\xFF" + meio_b, {}},
         {"byte invalido no meio com brancos", " " + meio_a + "\xC3" + meio_b + " ", {}},
-        {"nulos em volta", bytes({0}) + K + bytes({0}), {}},
-        {"controles antes", bytes({1, 2}) + K, {}},
-        {"del depois", K + bytes({0x7F}), {}},
-        {"controle c1 em utf8", "\xC2\x85" + K, {}},
+        {"digito depois de byte invalido", K + "\xFF" + "7", {}},
+        {"digito antes de byte invalido", "7\xFE" + K, {}},
+        // Control bytes are no word characters: they stand beside a key like any separator.
+        {"nulos em volta", bytes({0}) + K + bytes({0}), {K}},
+        {"fim de arquivo dos colado", K + bytes({0x1A}), {K}},
+        {"fim de arquivo dos apos a linha", K + "\r\n" + bytes({0x1A}), {K}},
+        {"controles antes", bytes({1, 2}) + K, {K}},
+        {"del depois", K + bytes({0x7F}), {K}},
+        {"proxima linha c1 antes", "\xC2\x85" + K, {K}},
+        {"controle c1 depois", K + "\xC2\x9C", {K}},
         {"utf16", utf16(K), {}},
         {"sequencia truncada no fim", K + " \xE2\x9C", {K}},
         {"vazio", "", {}},

@@ -22,7 +22,9 @@ TEST(Configuracoes, ChaveNovaGravadaSoParaOUsuario) {
     EXPECT_FALSE(de_novo.chave_loja_gerada);
     EXPECT_EQ(de_novo.chave_loja, c.chave_loja);
     EXPECT_EQ(de_novo.host(HOST_NFE), "nfe.sefaz.ba.gov.br");
-#ifndef _WIN32
+#ifdef _WIN32
+    EXPECT_EQ(c.legado_raiz, std::filesystem::path("C:/Arbenta_SEFAZ"));
+#else
     EXPECT_TRUE(c.legado_raiz.is_absolute());
     EXPECT_EQ(c.legado_raiz.filename(), "Arbenta_SEFAZ");
 #endif

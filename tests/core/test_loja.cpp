@@ -2,6 +2,7 @@
 #include "core/empresa.h"
 #include "core/fernet.h"
 #include "core/loja.h"
+#include "core/tempo_arquivo.h"
 
 #include "utilitarios_teste.h"
 
@@ -140,8 +141,14 @@ TEST(Loja, CopiasRotativas) {
     EXPECT_FALSE(loja::criar_backup_automatico(loja_arq, pasta)) << "sem loja, nenhuma cópia";
 
     teste::escrever_arquivo(loja_arq, "token");
-    const auto tempo = fs::file_time_type::clock::now() - std::chrono::hours(30);
-    fs::last_write_time(loja_arq, tempo);
+    // A time with a fraction of a second, which the copy keeps as well (whole microseconds: every
+    // file system here stores them).
+    const fs::file_time_type tempo = std::chrono::floor<std::chrono::microseconds>(fs::file_time_type::clock::now()) -
+                                     std::chrono::hours(30) + std::chrono::microseconds(123457);
+    std::error_code ec;
+    definir_tempo_modificacao(loja_arq, tempo, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(tempo_modificacao(loja_arq, ec), tempo);
     fs::create_directories(pasta);
     for (int i = 0; i < 12; ++i) teste::escrever_arquivo(pasta / ("empresas_backup_20200101_0000" + std::to_string(10 + i) + ".json"), "x");
     teste::escrever_arquivo(pasta / "empresas_20200101_000000.json", "legado");
@@ -151,7 +158,7 @@ TEST(Loja, CopiasRotativas) {
     auto de_novo = loja::criar_backup_automatico(loja_arq, pasta);  // same second (usually): replaces
     ASSERT_TRUE(de_novo);
     EXPECT_EQ(teste::ler_arquivo(*de_novo), "token");
-    EXPECT_EQ(fs::last_write_time(*de_novo), tempo);
+    EXPECT_EQ(tempo_modificacao(*de_novo, ec), tempo);
 
     int rotativas = 0;
     for (const auto& e : fs::directory_iterator(pasta)) {
@@ -411,9 +418,9 @@ TEST(Loja, CargaDizPorQueALojaEIlegivel) {
     EXPECT_FALSE(loja::ler_loja(tmp / "ausente.enc", chave).ilegivel);
 
     const std::string aviso = loja::texto_aviso_loja_ilegivel(arquivo, tmp / "backups_auto", "o motivo");
-    EXPECT_NE(aviso.find(arbenta::utf8_caminho(arquivo)), std::string::npos);
+    EXPECT_NE(aviso.find(arbenta::caminho_exibido(arquivo)), std::string::npos);
     EXPECT_NE(aviso.find("o motivo"), std::string::npos);
-    EXPECT_NE(aviso.find(arbenta::utf8_caminho(tmp / "backups_auto")), std::string::npos);
+    EXPECT_NE(aviso.find(arbenta::caminho_exibido(tmp / "backups_auto")), std::string::npos);
     EXPECT_NE(aviso.find("empresas_ilegivel_"), std::string::npos);
 }
 
@@ -448,5 +455,40 @@ TEST(Loja, CopiaEmDiscoCheioNaoDeixaNada) {
     loja::copiar_arquivo(loja_arq, destino, true);
     EXPECT_EQ(teste::ler_arquivo(destino), teste::ler_arquivo(loja_arq));
     EXPECT_EQ(teste::nomes_na_pasta(pasta).size(), 1u);
+}
+#endif
+
+#ifdef __linux__
+// A save on a disk that fills up says so in Portuguese, and the store and its folder stay as they
+// were (no temporary file left); a store's permissions are kept by a save.
+TEST(Loja, GravacaoEmDiscoCheioDizQueODiscoEstaCheio) {
+    teste::PastaTemporaria disco;
+    const std::string chave = fernet::gerar_chave();
+    ListaEmpresas grande;
+    for (int i = 0; i < 2000; ++i) {
+        grande.push_back(nova_empresa("Empresa de teste número " + std::to_string(i), "12.345.678/0001-90", "123", "u", "s"));
+    }
+    const int r = teste::executar_em_disco_cheio(disco.caminho(), 64 * 1024, [&] {
+        const fs::path arquivo = disco / "empresas.enc";
+        loja::gravar_empresas(arquivo, chave, exemplo(), disco / "backups_auto");
+        fs::permissions(arquivo, fs::perms::owner_read | fs::perms::owner_write);
+        loja::gravar_empresas(arquivo, chave, exemplo(), disco / "backups_auto");
+        if ((fs::status(arquivo).permissions() & fs::perms::all) != (fs::perms::owner_read | fs::perms::owner_write)) {
+            return 5;
+        }
+        const std::string antes = teste::ler_arquivo(arquivo);
+        try {
+            loja::gravar_empresas(arquivo, chave, grande, disco / "backups_auto");
+            return 2;
+        } catch (const loja::ErroLoja& e) {
+            std::cerr << "motivo: " << e.what() << "\n";
+            if (std::string(e.what()).find("o disco está cheio") == std::string::npos) return 1;
+        }
+        if (teste::ler_arquivo(arquivo) != antes) return 3;
+        if (teste::nomes_na_pasta(disco.caminho()) != std::vector<std::string>{"empresas.enc"}) return 4;
+        return 0;
+    });
+    if (r == teste::SEM_DISCO_PROPRIO) GTEST_SKIP() << "sem permissão para montar um disco de teste";
+    EXPECT_EQ(r, 0);
 }
 #endif

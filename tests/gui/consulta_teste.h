@@ -10,6 +10,8 @@
 #include "gui/modulos/bloco_mdfe.h"
 #include "robots/navegador.h"
 
+#include <gtest/gtest.h>
+
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTest>
@@ -144,15 +146,22 @@ inline consulta::FabricaTrabalhadorConsulta fabrica_falsa(std::shared_ptr<Estado
     };
 }
 
-// Imports the keys through "📥 Importar Arquivo" from a TXT file (CT-e: from "Destinatário").
+// Once an import under way has put its keys in the batch (the file is read on a worker thread).
+inline bool esperar_importacao(const gui::BlocoConsulta& aba) {
+    return esperar([&] { return !aba.importacao_em_andamento(); });
+}
+
+// Imports the keys through "📥 Importar Arquivo" from a TXT file (CT-e: from "Destinatário"), and
+// waits until they are in the batch.
 inline void importar_chaves(AmbienteApp& amb, gui::BlocoConsulta& aba, const std::vector<std::string>& chaves) {
     std::string texto;
     for (const auto& k : chaves) texto += k + "\n";
     const auto arquivo = amb.pasta.caminho() / "chaves.txt";
     escrever_arquivo(arquivo, texto);
-    if (aba.perfil().pergunta_origem) amb.dialogos.respostas.push_back(true);
+    if (aba.perfil().regras.importacao.pergunta_origem) amb.dialogos.respostas.push_back(true);
     amb.dialogos.arquivos.push_back(QString::fromStdString(arquivo.string()));
     aba.importar_arquivo_chaves();
+    EXPECT_TRUE(esperar_importacao(aba));
 }
 
 // Keys of another state than Bahia, taken by both tabs.

@@ -131,7 +131,7 @@ TEST(BackupAba, CopiaManualNoMesmoSegundoSubstituiEDataEAgora) {
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[1].titulo, QStringLiteral("Sucesso"));
     EXPECT_EQ(info[1].texto, QStringLiteral("Backup criado com sucesso!\n\nArquivo: %1\nPasta: %2")
-                                 .arg(QString::fromStdString(nome), QString::fromStdString(utf8_caminho(a.pasta()))));
+                                 .arg(QString::fromStdString(nome), QString::fromStdString(caminho_exibido(a.pasta()))));
     EXPECT_EQ(contar(a.log(), QStringLiteral("✅ Backup manual criado: ") + QString::fromStdString(nome)), 2);
     EXPECT_TRUE(a.m->lbl_ultimo_backup->text().endsWith(QStringLiteral("(%1)").arg(QString::fromStdString(nome))));
 }
@@ -343,11 +343,23 @@ TEST(BackupAba, AbrirPasta) {
     Aba a;
     a.m->btn_abrir_pasta->click();
     EXPECT_EQ(a.amb.arquivos.pastas_abertas, std::vector<fs::path>{a.pasta()});
+    EXPECT_TRUE(a.amb.dialogos.vistas.empty());
+
+    // The file manager cannot open it: said in the "Erro" box.
+    a.amb.arquivos.falha = "nenhum gerenciador de arquivos foi encontrado neste sistema";
+    a.m->btn_abrir_pasta->click();
+    ASSERT_EQ(a.amb.dialogos.vistas.size(), 1u);
+    EXPECT_EQ(a.amb.dialogos.vistas[0].titulo, QStringLiteral("Erro"));
+    EXPECT_EQ(a.amb.dialogos.vistas[0].texto,
+              QString::fromStdString("Não foi possível abrir a pasta " + caminho_exibido(fs::absolute(a.pasta())) +
+                                     ":\nnenhum gerenciador de arquivos foi encontrado neste sistema"));
+    a.amb.arquivos.falha.reset();
+
     fs::remove_all(a.pasta());
     a.m->btn_abrir_pasta->click();
-    EXPECT_EQ(a.amb.arquivos.pastas_abertas.size(), 1u);
-    ASSERT_EQ(a.amb.dialogos.vistas.size(), 1u);
-    EXPECT_EQ(a.amb.dialogos.vistas[0].texto, QStringLiteral("Pasta de backups não encontrada!"));
+    EXPECT_EQ(a.amb.arquivos.pastas_abertas.size(), 2u);
+    ASSERT_EQ(a.amb.dialogos.vistas.size(), 2u);
+    EXPECT_EQ(a.amb.dialogos.vistas[1].texto, QStringLiteral("Pasta de backups não encontrada!"));
 }
 
 TEST(BackupAba, PastaImpossivelFechaOSistemaComMensagem) {

@@ -258,6 +258,7 @@ TEST(BlocoEmpresa, CartoesBuscaLimiteEEdicao) {
     botao_do_cartao(b, 0, "btn_editar")->click();
     EXPECT_EQ(textos_form(b), (QStringList{"Pontuada", "12.345.678/0001-00", "77", "login", "segredo"}));
     EXPECT_EQ(b.cad_pass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(b.cad_pass->displayText(), QString(7, QLatin1Char('*'))) << "segredo, mascarado com *";
 
     // A name that looks like markup is shown as typed.
     EXPECT_EQ(b.cartoes()[0]->findChild<QLabel*>(QStringLiteral("nome"))->textFormat(), Qt::PlainText);

@@ -1,24 +1,40 @@
 // The MDF-e and CT-e tabs as the main window builds them: what they show at start, the refusals
 // of their buttons, the import through the file dialog, the clickable report lines of the MDF-e
 // log, and the real message boxes showing plain text.
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "gui/comum/dialogos.h"
 #include "gui/comum/tema.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QFontMetricsF>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -31,11 +47,6 @@ using teste::ponto_da_linha;
 namespace fs = std::filesystem;
 
 namespace {
-
-ListaEmpresas empresas() {
-    return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-            nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")};
-}
 
 QString q(std::string_view t) { return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())); }
 
@@ -55,11 +66,21 @@ QStringList ancoras(const QTextDocument& doc) {
 class ConsultaAba : public ::testing::Test {
 protected:
     void SetUp() override {
-        amb.gravar_loja(empresas());
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     gui::BlocoConsulta& aba(const teste::AbaConsultaTeste& c) { return *c.obter(*app); }
     void escolher(gui::BlocoConsulta& a, int i) { a.seletor->botoes()[static_cast<size_t>(i)]->click(); }
+    // The tab in front, in a window of the normal size, with a batch of n keys imported.
+    gui::BlocoConsulta& aba_com_lote(const teste::AbaConsultaTeste& c, int n) {
+        app->resize(1150, 850);
+        app->show();
+        gui::BlocoConsulta& a = aba(c);
+        app->tabview()->setCurrentWidget(a.parent);
+        teste::importar_chaves(amb, a, teste::chaves_sp(n));
+        teste::processar_eventos(20);
+        return a;
+    }
 
     AmbienteApp amb;
     gui::ArbentaApp* app = nullptr;
@@ -98,29 +119,44 @@ TEST_F(ConsultaAba, EstadoInicialDasDuasAbas) {
         EXPECT_EQ(a.cartoes.direito.titulo->text(), QStringLiteral("2. Parâmetros da Consulta:"));
         EXPECT_EQ(a.seletor->botoes().size(), 2u);
 
+        // Each tab's colours: the four buttons, the check boxes and the line that differ, and the
+        // four buttons that are alike; hover: the CT-e tab's own, else a darker shade.
         struct Botao {
             QPushButton* b;
             const char* texto;
-            std::string_view cor;
+            const char* cor;
+            const char* hover;
         };
+        const bool m = c.mdfe();
         const std::vector<Botao> botoes = {
-            {a.btn_importar, "📥 Importar Arquivo", c.perfil->cor_importar.cor},
-            {a.btn_exportar, "📤 Gerar TXT", c.perfil->cor_exportar.cor},
-            {a.btn_exportar_pdf, "📄 Gerar PDF", c.perfil->cor_exportar_pdf.cor},
-            {a.btn_limpar, "🧹 Limpar Lote", "#7f8c8d"},
-            {a.btn_buscar, "🔍 BUSCAR INDIVIDUAL", c.perfil->cor_buscar.cor},
-            {a.btn_lote, "▶️ INICIAR LOTE", "#27ae60"},
-            {a.btn_parar, "🛑 PARAR", "#e74c3c"},
-            {a.btn_limpar_log, "🧹 LIMPAR", "#7f8c8d"},
+            {a.btn_importar, "📥 Importar Arquivo", m ? "#8e44ad" : "#34495e", m ? nullptr : "#2c3e50"},
+            {a.btn_exportar, "📤 Gerar TXT", m ? "#16a085" : "#34495e", m ? nullptr : "#2c3e50"},
+            {a.btn_exportar_pdf, "📄 Gerar PDF", m ? "#e74c3c" : "#27ae60", m ? nullptr : "#2ecc71"},
+            {a.btn_limpar, "🧹 Limpar Lote", "#7f8c8d", nullptr},
+            {a.btn_buscar, "🔍 BUSCAR INDIVIDUAL", m ? "#3498db" : "#2c3e50", m ? nullptr : "#34495e"},
+            {a.btn_lote, "▶️ INICIAR LOTE", "#27ae60", nullptr},
+            {a.btn_parar, "🛑 PARAR", "#e74c3c", nullptr},
+            {a.btn_limpar_log, "🧹 LIMPAR", "#7f8c8d", nullptr},
         };
         for (const auto& b : botoes) {
             EXPECT_EQ(b.b->text(), QString::fromUtf8(b.texto));
             EXPECT_TRUE(b.b->isEnabled());
-            EXPECT_TRUE(b.b->styleSheet().contains(q(b.cor))) << b.texto;
+            const QString cor = QString::fromLatin1(b.cor);
+            const QString hover = b.hover ? QString::fromLatin1(b.hover) : QColor(cor).darker(125).name();
+            EXPECT_TRUE(b.b->styleSheet().contains(QStringLiteral("QPushButton { background-color: ") + cor)) << b.texto;
+            EXPECT_TRUE(b.b->styleSheet().contains(QStringLiteral("QPushButton:hover { background-color: ") + hover)) << b.texto;
         }
-        if (!c.mdfe()) {
-            EXPECT_TRUE(a.btn_exportar_pdf->styleSheet().contains(QStringLiteral("#2ecc71"))) << "o hover do CT-e";
-        }
+        auto* separador = a.cartoes.esquerdo.frame->findChild<QFrame*>(QStringLiteral("separador_opcoes"));
+        ASSERT_NE(separador, nullptr);
+        EXPECT_TRUE(separador->styleSheet().contains(m ? QStringLiteral("gray") : QStringLiteral("#34495e")));
+        // The box of a check box that is on is filled with the tab's colour.
+        ASSERT_TRUE(a.chk_gerar_pdf->isChecked());
+        const QColor marcacao(m ? QString::fromLatin1(gui::COR_ACENTO) : QStringLiteral("#3498db"));
+        const QImage imagem = a.chk_gerar_pdf->grab().toImage();
+        bool preenchida = false;
+        for (int y = 0; y < imagem.height() && !preenchida; ++y)
+            for (int x = 0; x < imagem.width() && !preenchida; ++x) preenchida = imagem.pixelColor(x, y) == marcacao;
+        EXPECT_TRUE(preenchida) << "a caixa de marcação na cor da aba";
 
         EXPECT_TRUE(a.txt_lote->isReadOnly());
         EXPECT_TRUE(a.texto_resultado->isReadOnly());
@@ -251,24 +287,92 @@ TEST_F(ConsultaAba, ImportarPeloDialogo) {
         if (!c.mdfe()) amb.dialogos.respostas = {true};
         amb.dialogos.arquivos.assign(1, QString::fromStdString(utf8_caminho(arquivo)));
         a.btn_importar->click();
+        ASSERT_TRUE(teste::esperar_importacao(a));
         ASSERT_EQ(a.lote().tamanho(), 3u);
         EXPECT_EQ(a.lote().chaves_lote()[2].chave, chaves[2]);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 3 |")));
-        EXPECT_TRUE(a.txt_lote->toPlainText().startsWith(QStringLiteral("001. ⏳ PENDENTE             ") + q(chaves[0])));
+        EXPECT_TRUE(a.txt_lote->toPlainText().startsWith(QStringLiteral("001. ⏳\tPENDENTE             ") + q(chaves[0])));
         const auto caixa = amb.dialogos.vistas.back();
         EXPECT_EQ(caixa.tipo, QStringLiteral("informacao"));
         if (c.mdfe()) {
             EXPECT_EQ(linhas_log(*a.caixa_log),
-                      (QStringList{QStringLiteral("> 📁 Arquivo importado com sucesso."), QStringLiteral("> 📄 Arquivo: lista.csv"),
+                      (QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: lista.csv"),
+                                   QStringLiteral("> 📁 Arquivo importado com sucesso."), QStringLiteral("> 📄 Arquivo: lista.csv"),
                                    QStringLiteral("> ✅ Chaves importadas: 3"), QStringLiteral("> 🔁 Duplicadas removidas: 3")}));
             EXPECT_EQ(caixa.titulo, QStringLiteral("Importação concluída"));
         } else {
-            EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> 📁 lista.csv | ✅ 3 chaves")}));
+            EXPECT_EQ(linhas_log(*a.caixa_log), (QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: lista.csv"),
+                                                             QStringLiteral("> 📁 lista.csv | ✅ 3 chaves")}));
             EXPECT_EQ(caixa.titulo, QStringLiteral("OK"));
             EXPECT_EQ(caixa.texto, QStringLiteral("3 chaves importadas.\nClique em ▶️ INICIAR LOTE."));
         }
     }
 }
+
+#ifndef _WIN32
+// The file is read away from the window: while the read waits for its bytes (a named pipe that
+// the test fills later), events are handled, every button of the tab is disabled and does
+// nothing, the log says that the file is being read, and the batch is still the earlier one; once
+// the bytes have come, the new batch, the report and its box, and the buttons are back.
+TEST_F(ConsultaAba, ImportacaoLeOArquivoForaDaJanela) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba(c);
+        teste::importar_chaves(amb, a, teste::chaves_sp(1));  // the earlier batch
+        const fs::path fila = amb.pasta.caminho() / "fila.txt";
+        fs::remove(fila);
+        ASSERT_EQ(mkfifo(fila.c_str(), 0600), 0);
+        std::promise<void> liberar;
+        std::thread escritor([&fila, f = liberar.get_future()]() mutable {
+            f.wait();
+            std::ofstream saida(fila);
+            for (const auto& k : teste::chaves_sp(5)) saida << k << "\r\n";
+        });
+        struct Liberar {  // the writer always gets to write and end, whatever fails below
+            std::promise<void>& p;
+            std::thread& t;
+            bool feito = false;
+            void agora() {
+                if (!feito) p.set_value();
+                feito = true;
+            }
+            ~Liberar() {
+                agora();
+                t.join();
+            }
+        } liberacao{liberar, escritor};
+
+        a.caixa_log->limpar_log();
+        amb.dialogos.vistas.clear();
+        if (!c.mdfe()) amb.dialogos.respostas = {true};
+        amb.dialogos.arquivos.assign(1, QString::fromStdString(fila.string()));
+        a.btn_importar->click();
+        EXPECT_TRUE(a.importacao_em_andamento());
+        amb.dialogos.vistas.clear();  // the CT-e origin question
+        bool disparou = false;
+        QTimer::singleShot(0, a.btn_importar, [&] { disparou = true; });
+        EXPECT_TRUE(teste::esperar([&] { return disparou; }));
+        const std::vector<QPushButton*> botoes = {a.btn_importar, a.btn_exportar, a.btn_exportar_pdf, a.btn_limpar,
+                                                  a.btn_buscar,   a.btn_lote,     a.btn_parar,        a.btn_limpar_log};
+        for (QPushButton* b : botoes) EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_EQ(linhas_log(*a.caixa_log), QStringList{QStringLiteral("> ⏳ Lendo chaves do arquivo: fila.txt")});
+        a.limpar_lote();
+        a.run_lote_thread();
+        a.importar_arquivo_chaves();
+        EXPECT_EQ(a.lote().tamanho(), 1u);
+        EXPECT_TRUE(amb.dialogos.vistas.empty());
+        EXPECT_TRUE(a.importacao_em_andamento());
+
+        liberacao.agora();
+        ASSERT_TRUE(teste::esperar_importacao(a));
+        EXPECT_EQ(a.lote().tamanho(), 5u);
+        for (QPushButton* b : botoes) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
+        EXPECT_EQ(amb.dialogos.vistas[0].titulo, c.mdfe() ? QStringLiteral("Importação concluída") : QStringLiteral("OK"));
+        EXPECT_EQ(linhas_log(*a.caixa_log).size(), c.mdfe() ? 5 : 2);
+    }
+}
+#endif
 
 // The restart question when every entry is done (No: nothing starts, nothing changes; Yes: all
 // pending again, the batch worker starts), and no question while an entry is "ERRO".
@@ -330,15 +434,15 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     teste::escrever_arquivo(txt, "t");
     teste::escrever_arquivo(pdf, "p");
     a.caixa_log->limpar_log();
-    a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
-    a.log_msg_link("📄 PDF salvo: " + utf8_caminho(pdf), pdf);
+    a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
+    a.log_msg_link("📄 PDF salvo: " + caminho_exibido(pdf), pdf);
     a.log_msg_link("📄 TXT salvo: sumido", amb.pasta.caminho() / "nao-existe.txt");
     a.log_msg_link("sem caminho", {});
     EXPECT_EQ(linhas_log(*a.caixa_log),
-              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(txt)),
-                           QStringLiteral("> 📄 PDF salvo: ") + q(utf8_caminho(pdf)),
-                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(pdf)),
+              (QStringList{QStringLiteral("> 📄 TXT salvo: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(txt)),
+                           QStringLiteral("> 📄 PDF salvo: ") + q(caminho_exibido(pdf)),
+                           QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(pdf)),
                            QStringLiteral("> 📄 TXT salvo: sumido"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido"),
                            QStringLiteral("> sem caminho"), QStringLiteral("   ⚠️ Arquivo não encontrado ou caminho inválido")}));
     EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), 2);
@@ -369,16 +473,17 @@ TEST_F(ConsultaAba, LinhasClicaveisDoLogMdfe) {
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("aviso"));
     EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Aviso"));
-    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(utf8_caminho(txt)));
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Arquivo não encontrado:\n") + q(caminho_exibido(txt)));
     EXPECT_EQ(amb.arquivos.arquivos_mostrados.size(), 2u);
 
     // A file manager that cannot be opened: "Erro".
-    amb.arquivos.resultado = false;
+    amb.arquivos.falha = "o gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)";
     clicar_linha(*a.caixa_log, 3);
     ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
     EXPECT_EQ(amb.dialogos.vistas[1].titulo, QStringLiteral("Erro"));
-    EXPECT_TRUE(amb.dialogos.vistas[1].texto.startsWith(QStringLiteral("Erro ao abrir pasta:\n")));
-    amb.arquivos.resultado = true;
+    EXPECT_EQ(amb.dialogos.vistas[1].texto,
+              QStringLiteral("Erro ao abrir pasta:\no gerenciador de arquivos não conseguiu abrir a pasta (xdg-open: código 4)"));
+    amb.arquivos.falha.reset();
 
     a.btn_limpar_log->click();
     EXPECT_TRUE(ancoras(*a.caixa_log->log->document()).isEmpty());
@@ -416,7 +521,7 @@ TEST_F(ConsultaAba, BotoesDeRelatorioGravamOLoteDaEmpresaEscolhida) {
         EXPECT_TRUE(fs::exists(caminho_utf8(caminho.toStdString()))) << texto.toStdString();
         EXPECT_TRUE(caminho.contains(QStringLiteral("12345678000190"))) << "arquivado pela empresa escolhida";
         EXPECT_TRUE(a.caixa_log->texto().contains(QStringLiteral("📄 TXT salvo: ")));
-        EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), c.perfil->linhas_link ? 1 : 0);
+        EXPECT_EQ(ancoras(*a.caixa_log->log->document()).size(), c.perfil->regras.aba.linhas_link ? 1 : 0);
 
         amb.dialogos.vistas.clear();
         amb.dialogos.respostas = {true};  // the MDF-e tab asks first
@@ -425,6 +530,111 @@ TEST_F(ConsultaAba, BotoesDeRelatorioGravamOLoteDaEmpresaEscolhida) {
         const QString caixa_pdf = amb.dialogos.vistas.back().texto;
         EXPECT_TRUE(caixa_pdf.endsWith(QStringLiteral(".pdf"))) << caixa_pdf.toStdString();
         EXPECT_TRUE(fs::exists(caminho_utf8(caixa_pdf.mid(caixa_pdf.lastIndexOf(QLatin1Char('\n')) + 1).toStdString())));
+    }
+}
+
+namespace {
+
+// Where the first character of `trecho` stands on the list's line `linha`, in pixels.
+qreal x_do_trecho(QPlainTextEdit& lista, int linha, const QString& trecho) {
+    const QTextBlock bloco = lista.document()->findBlockByNumber(linha);
+    lista.document()->documentLayout()->blockBoundingRect(bloco);  // lays the line out
+    const auto pos = bloco.text().indexOf(trecho);
+    EXPECT_GE(pos, 0) << linha;
+    return bloco.layout()->lineAt(0).cursorToX(static_cast<int>(pos));
+}
+
+// True when the whole of the list's line `linha` is inside the box's visible area.
+bool linha_a_vista(QPlainTextEdit& lista, int linha) {
+    const QRect r = lista.cursorRect(QTextCursor(lista.document()->findBlockByNumber(linha)));
+    return r.top() >= 0 && r.bottom() < lista.viewport()->height();
+}
+
+// The mouse wheel over the list, turned up notch by notch until the list is at its top.
+void rolar_ate_o_topo(QPlainTextEdit& lista) {
+    const QPointF centro = QRectF(lista.viewport()->rect()).center();
+    for (int i = 0; i < 200 && lista.verticalScrollBar()->value() > 0; ++i) {
+        QWheelEvent roda(centro, lista.viewport()->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista.viewport(), &roda);
+    }
+}
+
+}  // namespace
+
+// The batch list at the window's normal size: every key starts at the same place whatever the
+// width of its status icon, and the longest line ends clear of the scroll bar.
+TEST_F(ConsultaAba, ListaDoLoteAlinhaAsChaves) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba_com_lote(c, 8);
+        a.atualizar_item_lote(0, std::string(c.perfil->status_com));
+        a.atualizar_item_lote(1, std::string(c.perfil->status_sem));
+        a.atualizar_item_lote(2, "ERRO");
+        a.atualizar_item_lote(3, "CONSULTANDO");
+        teste::processar_eventos(20);
+        QPlainTextEdit& lista = *a.txt_lote;
+        const auto& itens = a.lote().chaves_lote();
+        const qreal x_chave = x_do_trecho(lista, 4, QString::fromStdString(itens[4].chave));  // ⏳
+        const qreal x_status = x_do_trecho(lista, 4, QStringLiteral("PENDENTE"));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(x_do_trecho(lista, i, QString::fromStdString(itens[i].chave)), x_chave, 0.5) << "linha " << i + 1;
+            EXPECT_NEAR(x_do_trecho(lista, i, QString::fromStdString(itens[i].status)), x_status, 0.5) << "linha " << i + 1;
+        }
+        // With more entries than the box shows, the scroll bar is there and the keys end before it
+        // (with this machine's fonts; Windows' Consolas is narrower still).
+        ASSERT_TRUE(lista.verticalScrollBar()->isVisible());
+#ifndef _WIN32
+        const qreal fim = x_do_trecho(lista, 1, QString::fromStdString(itens[1].chave)) +
+                          QFontMetricsF(lista.font()).horizontalAdvance(QString::fromStdString(itens[1].chave));
+        EXPECT_LE(fim + 4, lista.viewport()->width()) << "o último dígito longe da barra";
+        EXPECT_FALSE(lista.horizontalScrollBar()->isVisible());
+#endif
+    }
+}
+
+// Status updates leave the list where the user scrolled it; while the user has not scrolled away,
+// the list keeps the entry being consulted in view.
+TEST_F(ConsultaAba, ListaDoLoteSegueAChaveConsultada) {
+    for (const auto& c : teste::abas_consulta()) {
+        SCOPED_TRACE(c.nome);
+        gui::BlocoConsulta& a = aba_com_lote(c, 30);
+        QPlainTextEdit& lista = *a.txt_lote;
+        QScrollBar& barra = *lista.verticalScrollBar();
+        const std::string com(c.perfil->status_com);
+        // The batch run: each entry "CONSULTANDO", then its result.
+        auto consultar = [&](int i) {
+            if (i > 0) a.atualizar_item_lote(i - 1, com, "1 encontrado");
+            a.atualizar_item_lote(i, "CONSULTANDO");
+        };
+        for (int i = 0; i <= 12; ++i) {
+            consultar(i);
+            EXPECT_TRUE(linha_a_vista(lista, i)) << "entrada " << i + 1;
+        }
+        EXPECT_GT(barra.value(), 0);
+
+        // The user scrolls back to the top: the list stays there while the run goes on.
+        rolar_ate_o_topo(lista);
+        ASSERT_EQ(barra.value(), 0);
+        consultar(13);
+        consultar(14);
+        EXPECT_EQ(barra.value(), 0);
+        EXPECT_FALSE(linha_a_vista(lista, 14));
+
+        // Scrolled back to the entry being consulted: the list follows it again.
+        barra.setSliderPosition(12);
+        ASSERT_TRUE(linha_a_vista(lista, 14));
+        for (int i = 15; i <= 22; ++i) {
+            consultar(i);
+            EXPECT_TRUE(linha_a_vista(lista, i)) << "entrada " << i + 1;
+        }
+
+        // Another batch starts at its top, followed.
+        rolar_ate_o_topo(lista);
+        teste::importar_chaves(amb, a, teste::chaves_sp(30));
+        EXPECT_EQ(barra.value(), 0);
+        for (int i = 0; i <= 9; ++i) consultar(i);
+        EXPECT_TRUE(linha_a_vista(lista, 9));
     }
 }
 
@@ -453,7 +663,7 @@ TEST_F(ConsultaAba, CapturaDasAbasComLote) {
         a.exibir_resultado(c.mdfe() ? "=== MDF-e(s) ENCONTRADO(S) ===\nCHAVE: 35240712345678000190550010000000071000000019\n"
                                       "==================================================\n\n📌 EVENTO....: MDF-e Autorizado com CT-e"
                                     : "=== CT-e AUTORIZADO ENCONTRADO ===\n\n🏷️ CT-e: 000012345\n📄 Protocolo: 135240000012345");
-        a.log_msg_link("📄 TXT salvo: " + utf8_caminho(txt), txt);
+        a.log_msg_link("📄 TXT salvo: " + caminho_exibido(txt), txt);
         teste::processar_eventos(50);
         const QImage imagem = app->grab().toImage();
         EXPECT_EQ(imagem.size(), app->size());

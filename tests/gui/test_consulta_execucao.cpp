@@ -3,8 +3,10 @@
 // buttons back only once the worker has ended and the end's pause has passed), the end of a run,
 // what the worker reaches of its tab, and portal text shown literally.
 #include "../robots/navegador_teste.h"
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
+#include "core/configuracoes.h"
 #include "platform/encerramento.h"
 
 #include <QLabel>
@@ -35,8 +37,7 @@ void aguardar(const std::atomic<bool>& flag) {
 class ConsultaExecucao : public ::testing::Test {
 protected:
     void SetUp() override {
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     void TearDown() override {
@@ -91,7 +92,11 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_TRUE(a.btn_parar->isEnabled());
         EXPECT_TRUE(a.robo_rodando());
         ASSERT_TRUE(esperar([&] { return comecou.load(); }));
-        // What the user does now does not reach the run.
+        // What the user does now does not reach the run, nor do settings installed now.
+        const auto no_clique = configuracoes();
+        Configuracoes depois = *no_clique;
+        depois.hosts[HOST_NFE] = "127.0.0.1:9";
+        definir_configuracoes(depois);
         a.seletor->botoes()[1]->click();
         a.ent_chave->setText(QStringLiteral("outra"));
         a.btn_buscar->click();  // disabled: nothing
@@ -107,6 +112,8 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_EQ(campo(estado->valores->empresa, "usuario"), "acme_user");
         EXPECT_EQ(campo(estado->valores->empresa, "senha"), "acme_pass");
         EXPECT_EQ(estado->valores->chaves, (std::vector<std::string>{chave}));
+        EXPECT_EQ(estado->valores->configuracoes, no_clique);
+        EXPECT_EQ(estado->valores->configuracoes->host(HOST_NFE), no_clique->host(HOST_NFE));
         EXPECT_TRUE(amb.dialogos.vistas.empty());
 
         teste::importar_chaves(amb, a, teste::chaves_sp(2));
@@ -116,6 +123,8 @@ TEST_F(ConsultaExecucao, ValoresTomadosNoClique) {
         EXPECT_TRUE(estado->em_lote);
         EXPECT_TRUE(estado->valores->chaves.empty());
         EXPECT_EQ(campo(estado->valores->empresa, "nome"), "Beta Comércio");
+        EXPECT_EQ(estado->valores->configuracoes->host(HOST_NFE), "127.0.0.1:9") << "the settings of its own click";
+        definir_configuracoes(*no_clique);
     }
 }
 
@@ -166,7 +175,7 @@ TEST_F(ConsultaExecucao, PararFechaONavegadorNaHoraEBotoesVoltamNoFim) {
         auto navegador_vivo = [&] { return teste::executar("pgrep", {"-f", marca}).codigo == 0; };
         std::atomic<bool> aberto{false}, chamada_falhou{false};
         estado->roteiro = [&](consulta::AbaConsulta&, const std::atomic<bool>&) {
-            auto n = robots::criar_driver(teste::para_teste(robots::opcoes_consulta_mdfe_cte(), perfil.caminho() / "perfil"));
+            auto n = robots::criar_driver(teste::para_teste(robots::opcoes_consulta_mdfe_cte(), perfil.caminho() / "perfil"), *configuracoes());
             estado->navegador.definir(n);
             aberto = true;
             aguardar(liberar);  // a worker busy elsewhere: it does not look at the flag
@@ -267,7 +276,7 @@ TEST_F(ConsultaExecucao, TrabalhadorLeOpcoesEAtualizaOLote) {
         EXPECT_EQ(item.mensagem, "2 encontrados");
         EXPECT_EQ(consulta::quantidade_eventos(item.eventos), 1u);
         EXPECT_TRUE(a.lbl_resumo->text().startsWith(QStringLiteral("Total: 3 | Pendentes: 2 | Consultando: 0 | ")));
-        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅ ")));
+        EXPECT_TRUE(a.txt_lote->toPlainText().split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("002. ✅\t")));
         EXPECT_EQ(a.lote().chaves_lote()[0].status, "PENDENTE");
     }
 }
@@ -346,7 +355,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
         EXPECT_EQ(l[1], QStringLiteral("> 📄 TXT salvo: ") + q(html));
         if (c.mdfe()) {
             ASSERT_GE(l.size(), 3);
-            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+            EXPECT_EQ(l[2], QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
         }
         EXPECT_EQ(a.lote().chaves_lote()[0].mensagem, html);
         ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
@@ -359,7 +368,7 @@ TEST_F(ConsultaExecucao, TextoDoPortalComHtmlApareceLiteral) {
                 for (auto it = b.begin(); !it.atEnd(); ++it) {
                     if (it.fragment().charFormat().isAnchor()) {
                         ++ancoras;
-                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(utf8_caminho(arquivo)));
+                        EXPECT_EQ(it.fragment().text(), QStringLiteral("   📂 Clique aqui para abrir a pasta: ") + q(caminho_exibido(arquivo)));
                     }
                     EXPECT_NE(it.fragment().charFormat().fontWeight(), QFont::Bold);
                 }

@@ -3,6 +3,7 @@
 // the import to the reports on disk (a relogin on the way, the CT-e page in the same window and in
 // a new one, another company picked meanwhile), and a stop while the user solves the captcha.
 #include "../robots/navegador_teste.h"
+#include "cenario_teste.h"
 #include "consulta_teste.h"
 #include "core/caminhos.h"
 #include "mock_portal/portal_falso.h"
@@ -25,8 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         amb.configuracao.hosts[HOST_NFE] = portal.host();
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         app = &amb.iniciar();
     }
     void TearDown() override {
@@ -111,7 +111,7 @@ TEST_F(ConsultaPortal, LoteDaImportacaoAosRelatorios) {
         EXPECT_EQ(teste::nomes_na_pasta(pasta), (std::vector<std::string>{base + ".pdf", base + ".txt"}));
         EXPECT_NE(teste::ler_arquivo(pasta / (base + ".txt")).find(chaves[2]), std::string::npos);
         const QStringList linhas = teste::linhas_log(*a.caixa_log);
-        const QString txt_salvo = q("> 📄 TXT salvo: " + utf8_caminho(pasta / (base + ".txt")));
+        const QString txt_salvo = q("> 📄 TXT salvo: " + caminho_exibido(pasta / (base + ".txt")));
         ASSERT_TRUE(linhas.contains(txt_salvo)) << a.caixa_log->texto().toStdString();
         if (c.mdfe()) {
             EXPECT_TRUE(no_log(a, "> ✅ CONSULTA EM LOTE CONCLUÍDA"));
@@ -131,7 +131,7 @@ TEST_F(ConsultaPortal, LoteDaImportacaoAosRelatorios) {
 }
 
 // "🛑 PARAR" while the user is solving the first key's captcha: the browser closes at once, that
-// key is "ERRO" with the wait's time-out message and the next stays "PENDENTE". The MDF-e batch
+// key is "ERRO" with the stop's message and the next stays "PENDENTE". The MDF-e batch
 // says it was interrupted and writes no report; the CT-e batch writes its reports and closes.
 TEST_F(ConsultaPortal, PararDuranteOCaptcha) {
     const auto chaves = teste::chaves_sp(2);
@@ -152,7 +152,7 @@ TEST_F(ConsultaPortal, PararDuranteOCaptcha) {
 
         const auto& itens = a.lote().chaves_lote();
         EXPECT_EQ(itens[0].status, "ERRO");
-        EXPECT_EQ(itens[0].mensagem, c.mdfe() ? "Tempo esgotado aguardando CAPTCHA/consulta." : "Tempo esgotado.");
+        EXPECT_EQ(itens[0].mensagem, "Consulta interrompida pelo usuário.");
         EXPECT_EQ(itens[1].status, "PENDENTE");
         const fs::path pasta = pasta_relatorios(*c.perfil);
         if (c.mdfe()) {

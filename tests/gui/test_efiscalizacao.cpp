@@ -56,11 +56,7 @@ void digitar_destino(QComboBox* combo, const QString& texto) {
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
 }
 
-QString caminho_dae() {
-    fs::path p = fs::absolute(config::DAE_DIR());
-    p.make_preferred();
-    return QString::fromStdString(utf8_caminho(p));
-}
+QString caminho_dae() { return QString::fromStdString(caminho_exibido(fs::absolute(config::DAE_DIR()))); }
 
 class Efiscalizacao : public ::testing::Test {
 protected:
@@ -179,16 +175,17 @@ TEST_F(Efiscalizacao, PastaDosDaes) {
     EXPECT_TRUE(amb.dialogos.vistas.empty());
 
     // The file manager cannot be started: an error box, no line.
-    amb.arquivos.resultado = false;
+    amb.arquivos.falha = "nenhum gerenciador de arquivos foi encontrado neste sistema";
     aba->abrir_pasta_daes();
     ASSERT_EQ(amb.dialogos.vistas.size(), 1u);
     EXPECT_EQ(amb.dialogos.vistas[0].tipo, QStringLiteral("erro"));
     EXPECT_EQ(amb.dialogos.vistas[0].titulo, QStringLiteral("Erro"));
-    EXPECT_TRUE(amb.dialogos.vistas[0].texto.contains(caminho_dae())) << amb.dialogos.vistas[0].texto.toStdString();
-    EXPECT_EQ(linhas().size(), 1);
+    EXPECT_EQ(amb.dialogos.vistas[0].texto, QStringLiteral("Não foi possível abrir a pasta ") + caminho_dae() +
+                                                QStringLiteral(":\nnenhum gerenciador de arquivos foi encontrado neste sistema"));
+    EXPECT_EQ(linhas().size(), 1) << "nada de \"Pasta aberta\" quando nada abriu";
 
     // Removed while the program runs: the information box, nothing opened.
-    amb.arquivos.resultado = true;
+    amb.arquivos.falha.reset();
     fs::remove_all(config::DAE_DIR());
     aba->abrir_pasta_daes();
     EXPECT_EQ(amb.arquivos.pastas_abertas.size(), 2u);

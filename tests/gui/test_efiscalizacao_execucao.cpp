@@ -168,7 +168,7 @@ TEST_F(EfiscalizacaoExecucao, RelacaoDeDaesPelaAba) {
     EXPECT_EQ(amb.dialogos.vistas[0],
               (teste::CaixaVista{QStringLiteral("informacao"), QStringLiteral("Sucesso"),
                                  QStringLiteral("Relatório salvo com sucesso em:\n") +
-                                     QString::fromStdString(utf8_caminho(fs::absolute(arquivado)))}));
+                                     QString::fromStdString(caminho_exibido(fs::absolute(arquivado)))}));
     EXPECT_TRUE(sem_janela_na_caixa);
     EXPECT_TRUE(no_log(QStringLiteral("> ✅ Download concluído e organizado com sucesso!")));
     EXPECT_FALSE(aba->driver());

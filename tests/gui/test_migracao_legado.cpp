@@ -33,7 +33,7 @@ void escrever_legado(const AmbienteApp& amb, const std::string& bytes) {
 
 QString pergunta_esperada(const AmbienteApp& amb, const QString& meio) {
     return QStringLiteral("Foi encontrada uma instalação anterior do sistema em:\n") +
-           QString::fromStdString(utf8_caminho(pasta_legado(amb))) + QStringLiteral("\n\n") + meio +
+           QString::fromStdString(caminho_exibido(pasta_legado(amb))) + QStringLiteral("\n\n") + meio +
            QStringLiteral("\n\nOs dados originais serão preservados com backup.\n"
                           "Clique em SIM para importar os dados automaticamente.");
 }

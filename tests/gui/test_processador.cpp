@@ -297,6 +297,16 @@ TEST(Processador, ExecucaoDaAbaEBotaoResultados) {
     ASSERT_EQ(a.env.arquivos.pastas_abertas.size(), 3u);
     EXPECT_EQ(a.env.arquivos.pastas_abertas[2], a.env.pasta / "vazia");
 
+    // The file manager cannot open it: said in the "Erro" box.
+    a.env.arquivos.falha = "nenhum gerenciador de arquivos foi encontrado neste sistema";
+    QTest::mouseClick(a.bloco->btn_abrir_res, Qt::LeftButton);
+    const auto erros = a.env.dialogos.de_tipo(QStringLiteral("erro"));
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].texto, QString::fromStdString("Não foi possível abrir a pasta " +
+                                                     caminho_exibido(fs::absolute(a.env.pasta / "vazia")) +
+                                                     ":\nnenhum gerenciador de arquivos foi encontrado neste sistema"));
+    a.env.arquivos.falha.reset();
+
     QTest::mouseClick(a.bloco->btn_clear, Qt::LeftButton);
     EXPECT_TRUE(a.bloco->caixa_log->texto().isEmpty());
 }

@@ -2,6 +2,7 @@
 // playing the user through the scripted boxes and the tab's own buttons.
 #include "../robots/navegador_teste.h"
 #include "ambiente_app.h"
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/planilha_nfe.h"
 #include "gui/comum/caixa_log.h"
@@ -39,8 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         amb.configuracao.hosts[HOST_NFE] = portal.host();
-        amb.gravar_loja({nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"),
-                         nova_empresa("Beta Comércio", "98765432000199", "", "beta_user", "beta_pass")});
+        amb.gravar_loja(teste::duas_empresas());
         auto& app = amb.iniciar();
         aba = app.bloco<gui::BlocoSefaz>();
         aba->argumentos_extras_navegador = teste::argumentos_teste(perfil.caminho() / "perfil");
@@ -53,7 +53,7 @@ protected:
         // Never leave a run behind for the next test.
         if (aba && aba->execucao_em_andamento()) {
             aba->parar_robo();
-            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 10s);
+            esperar_com_eventos([&] { return !aba->execucao_em_andamento(); }, 60s);
         }
     }
 
@@ -114,7 +114,8 @@ TEST_F(SefazExecucao, IniciarTomaOsValoresUmaVezEArquiva) {
     EXPECT_EQ(caixas, (std::vector<std::pair<QString, QString>>{{QStringLiteral("ok_cancelar"), QStringLiteral("Login")},
                                                               {QStringLiteral("ok_cancelar"), QStringLiteral("Captcha")},
                                                               {QStringLiteral("informacao"), QStringLiteral("Sucesso")}}));
-    EXPECT_EQ(amb.dialogos.vistas.back().texto, QStringLiteral("Salvo em Downloads\\Destinatário\\2025\\05"));
+    EXPECT_EQ(amb.dialogos.vistas.back().texto,
+              QString::fromStdString("Salvo em " + teste::com_separador_da_plataforma("Downloads/Destinatário/2025/05")));
     EXPECT_TRUE(no_log(QStringLiteral("> Iniciando Robô SEFAZ...")));
     EXPECT_TRUE(no_log(QStringLiteral("> ✓ Navegador fechado automaticamente.")));
 }

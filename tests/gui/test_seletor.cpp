@@ -69,6 +69,10 @@ TEST(CaixaLog, PrefixosDasTresFormas) {
     for (const auto& c : casos) {
         EXPECT_EQ(gui::montar_linha_log(c.prefixo, c.mensagem, "08:05:09"), c.esperado) << c.mensagem;
     }
+    // A huge message (a page's text, a driver's answer) becomes one readable line.
+    const std::string enorme(50u * 1024u * 1024u, 'x');
+    EXPECT_EQ(gui::montar_linha_log(PrefixoLog::Seta, enorme, "08:05:09"),
+              "> " + std::string(gui::COMPRIMENTO_MAXIMO_LOG, 'x') + "…\n");
 }
 
 TEST(CaixaLog, HoraLocalNaCaixaEFimDoTextoMesmoComCursorNoInicio) {
@@ -96,7 +100,8 @@ TEST(CaixaLog, MilLinhasDeUmaThreadChegamEmOrdem) {
         }
     });
     trabalhador.join();
-    processar_eventos(200);
+    // The lines reach the box through the UI thread's queue: waited for, however slow the machine.
+    ASSERT_TRUE(teste::esperar_com_eventos([&] { return linhas(caixa).size() >= 1000; }, std::chrono::minutes(2)));
     const QStringList l = linhas(caixa);
     ASSERT_EQ(l.size(), 1000);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(l[i], QStringLiteral("> linha %1").arg(i));

@@ -153,18 +153,23 @@ TEST_F(Utilitarios, AtalhosDePastas) {
     EXPECT_EQ(amb.arquivos.pastas_abertas, pastas);
     EXPECT_TRUE(amb.dialogos.vistas.empty());
 
-    // A failure of the file manager is not shown.
-    amb.arquivos.resultado = false;
+    // The file manager cannot open the folder: the "Erro" box names the folder and the reason.
+    amb.arquivos.falha = "nenhum gerenciador de arquivos foi encontrado neste sistema";
     aba->abrir_certidao();
     EXPECT_EQ(amb.arquivos.pastas_abertas.size(), 5u);
-    EXPECT_TRUE(amb.dialogos.vistas.empty());
+    EXPECT_EQ(amb.dialogos.vistas,
+              (std::vector<teste::CaixaVista>{
+                  {QStringLiteral("erro"), QStringLiteral("Erro"),
+                   QString::fromStdString("Não foi possível abrir a pasta " + caminho_exibido(fs::absolute(config::CERTIDAO_DIR())) +
+                                          ":\nnenhum gerenciador de arquivos foi encontrado neste sistema")}}));
 
     // A folder removed while the program runs: the "Info" box, nothing opened.
-    amb.arquivos.resultado = true;
+    amb.arquivos.falha.reset();
     fs::remove_all(config::DESTINATARIO_DIR());
     aba->abrir_destinatario();
     EXPECT_EQ(amb.arquivos.pastas_abertas.size(), 5u);
-    EXPECT_EQ(amb.dialogos.vistas, (std::vector<teste::CaixaVista>{
-                                       {QStringLiteral("informacao"), QStringLiteral("Info"), QStringLiteral("Pasta não existe.")}}));
+    ASSERT_EQ(amb.dialogos.vistas.size(), 2u);
+    EXPECT_EQ(amb.dialogos.vistas[1],
+              (teste::CaixaVista{QStringLiteral("informacao"), QStringLiteral("Info"), QStringLiteral("Pasta não existe.")}));
     EXPECT_TRUE(aba->caixa_log->texto().isEmpty()) << "nada vai ao log";
 }

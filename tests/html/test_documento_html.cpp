@@ -1,7 +1,10 @@
 // The HTML reader: document order, the nested-element barrier, the following element, the
-// enclosing element, the three texts, pages that are not UTF-8, and a deeply nested page.
+// enclosing element, the three texts and the indexed texts, pages that are not UTF-8, and a
+// deeply nested page.
 #include "core/html/conversao_utf8.h"
 #include "core/html/documento_html.h"
+#include "core/html/texto_indexado.h"
+#include "core/texto.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,65 @@ TEST(DocumentoHtml, TextosSemScriptEstiloNemComentario) {
     EXPECT_EQ(doc.texto(div), "Um\u00a0&\n dois três quatro");
     EXPECT_EQ(doc.texto_compacto(div), "Um\u00a0&\n doistrêsquatro");
     EXPECT_EQ(doc.texto_pagina(), "T  Um\u00a0&\n dois  \u00a0três\u00a0 quatro");
+}
+
+// The indexed texts are the element texts, for every element of pages that nest, skip scripts,
+// trim and drop pieces; and a fixed text is found in an element exactly when its text holds it.
+TEST(DocumentoHtml, TextosIndexadosSaoOsTextosDeCadaElemento) {
+    using J = DocumentoHtml::Juncao;
+    using C = DocumentoHtml::Caixa;
+    const std::string paginas[] = {
+        "<table><tr><td> a1 </td><td>a2<table><tr><td>b1</td><td></td></tr></table></td></tr>"
+        "<tr><td>  </td></tr></table><p>fim</p>",
+        "<div>x<script>oculto</script><style>p{}</style>y<!-- c --><b> </b>z</div><span>\u00a0ção\u00a0</span>",
+        "<ul><li>CT<li>-e<li>Emit<b>ente</b></ul>",
+        "",
+        "texto solto",
+        "<p><label><label>interno</label>externo</label></p><svg><a><a>123</a>456</a></svg>",
+    };
+    const std::string trechos[] = {"", "a", "A1 A2", "a1a2", "b1", "CT-e", "-E EMIT", "Emitente", "ção", "oculto", "3456"};
+    for (const auto& pagina : paginas) {
+        SCOPED_TRACE(pagina);
+        const DocumentoHtml doc(pagina);
+        std::vector<Elemento> todos{doc.documento()};
+        for (const char* tag : {"html", "body", "table", "tr", "td", "div", "span", "p", "ul", "li", "b", "label", "svg", "a"}) {
+            for (const auto& e : doc.elementos(tag)) todos.push_back(e);
+        }
+        for (const J juncao : {J::Blanco, J::Nada}) {
+            for (const C caixa : {C::Original, C::Maiusculas}) {
+                const TextoIndexado indice = doc.textos(juncao, caixa);
+                for (const auto& e : todos) {
+                    std::string esperado = juncao == J::Blanco ? doc.texto(e) : doc.texto_compacto(e);
+                    if (caixa == C::Maiusculas) esperado = maiusculas(esperado);
+                    EXPECT_EQ(indice.de(e), esperado) << doc.tag(e);
+                    for (const auto& t : trechos) {
+                        EXPECT_EQ(indice.localizar(t).em(e), esperado.find(t) != std::string::npos) << doc.tag(e) << " / " << t;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DocumentoHtml, DentroEAncestralDeCadaElemento) {
+    const DocumentoHtml doc("<table><tr><td><table><tr><td><a>1</a></td></tr></table></td></tr><tr><td><a>2</a></td></tr></table>");
+    const auto linhas = doc.elementos("tr");
+    const auto links = doc.elementos("a");
+    ASSERT_EQ(linhas.size(), 3u);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_TRUE(doc.dentro(links[0], linhas[0]));
+    EXPECT_TRUE(doc.dentro(links[0], linhas[1]));
+    EXPECT_FALSE(doc.dentro(links[1], linhas[0]));
+    EXPECT_FALSE(doc.dentro(linhas[0], linhas[0]));
+    EXPECT_FALSE(doc.dentro(linhas[0], links[0]));
+    EXPECT_TRUE(doc.dentro(links[1], doc.documento()));
+    // The nearest enclosing row, asked again after the first answer filled the table.
+    EXPECT_EQ(doc.ancestral(links[0], "tr"), linhas[1]);
+    EXPECT_EQ(doc.ancestral(links[1], "TR"), linhas[2]);
+    EXPECT_EQ(doc.ancestral(linhas[1], "tr"), linhas[0]);
+    EXPECT_EQ(doc.ancestral(linhas[0], "tr"), std::nullopt);
+    EXPECT_LT(linhas[0], links[0]);
+    EXPECT_LT(links[0], linhas[2]);
 }
 
 TEST(DocumentoHtml, TagsDesconhecidasPeloNome) {

@@ -65,18 +65,6 @@ TEST(TextoLatin1, ConverteOuFalhaComErroClaro) {
     }
 }
 
-TEST(TextoLatin1, CortaPorCaracteresNaoPorBytes) {
-    struct Caso {
-        std::string entrada;
-        std::size_t n;
-        std::string esperado;
-    };
-    const Caso casos[] = {
-        {"açãoé", 3, "açã"}, {"abc", 5, "abc"}, {"abc", 3, "abc"}, {"", 2, ""}, {"€uro", 1, "€"}, {"xyz", 0, ""},
-    };
-    for (const auto& c : casos) EXPECT_EQ(cortar_caracteres(c.entrada, c.n), c.esperado) << c.entrada << " " << c.n;
-}
-
 // Left, centred and right text against the cell's borders, in a cell that does not start at the margin.
 TEST(DocumentoPdf, AlinhaTextoComAMargemDaCelula) {
     PastaTemporaria pasta;
@@ -116,6 +104,53 @@ TEST(DocumentoPdf, AlinhaTextoComAMargemDaCelula) {
         EXPECT_GT(p->y_min, cima);
         EXPECT_LT(p->y_max, cima + altura);
         EXPECT_NEAR((p->y_min + p->y_max) / 2, cima + altura / 2, 2.0);
+    }
+}
+
+// Every glyph of the four fonts measures as a PDF reader draws it: poppler's own metrics of the
+// core fonts give each word's box. A word is one byte's glyph six times over; the bytes without a
+// glyph are left out, and so is the soft hyphen (0xAD), which the writer measures as a blank
+// while readers draw a hyphen.
+TEST(DocumentoPdf, LargurasIguaisAsDoLeitorDePdf) {
+    PastaTemporaria pasta;
+    const auto pdf = pasta / "larguras.pdf";
+    struct Palavra {
+        int estilo, byte;
+        double largura_mm;
+    };
+    std::vector<Palavra> escritas;
+    {
+        DocumentoPdf doc;
+        doc.adicionar_pagina();
+        for (int e = 0; e < 4; ++e) {
+            doc.definir_fonte(static_cast<Estilo>(e), 10);
+            int coluna = 0;
+            for (int b = 0x21; b < 0x100; ++b) {
+                if (b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D || b == 0xA0 || b == 0xAD)
+                    continue;
+                // The byte b is the Latin-1 form of the code point b.
+                std::string caractere;
+                if (b < 0x80) {
+                    caractere = std::string(1, static_cast<char>(b));
+                } else {
+                    caractere = {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+                }
+                std::string palavra;
+                for (int k = 0; k < 6; ++k) palavra += caractere;
+                escritas.push_back({e, b, doc.largura_texto(palavra)});
+                doc.celula(27, 6, palavra, borda::nenhuma, Alinhamento::esquerda,
+                           ++coluna % 10 == 0 ? Depois::proxima_linha : Depois::direita);
+            }
+            doc.nova_linha();
+        }
+        doc.salvar(pdf);
+    }
+    const auto lidas = arbenta::teste::palavras_pdf(pdf);
+    ASSERT_EQ(lidas.size(), escritas.size());
+    for (std::size_t i = 0; i < lidas.size(); ++i) {
+        // One unit of a glyph's width, six times at 10 pt, is 0.02 mm.
+        EXPECT_NEAR((lidas[i].x_max - lidas[i].x_min) / kPontosPorMm, escritas[i].largura_mm, 0.01)
+            << "estilo " << escritas[i].estilo << ", byte 0x" << std::hex << escritas[i].byte;
     }
 }
 

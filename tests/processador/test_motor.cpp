@@ -72,7 +72,7 @@ TEST(Motor, ClassificacaoDePontaAPonta) {
         EXPECT_TRUE(e.tem(l)) << l;
     }
     // The first out-of-state note is dated 15/04/2024: extract and totals are named 04-2024.
-    const fs::path empresa = "12345678000190 - Empresa Ação Ltda";
+    const fs::path empresa = caminho_utf8("12345678000190 - Empresa Ação Ltda");
     const fs::path fora = s.caminho() / "Fora do Estado" / empresa;
     EXPECT_TRUE(e.tem("   ✅ Gerado Excel Fora BA: Emitente_12345678000190_Fora_BA_04-2024.xlsx"));
     EXPECT_TRUE(fs::exists(fora / "Emitente_12345678000190_Fora_BA_04-2024.xlsx"));
@@ -120,7 +120,7 @@ TEST(Motor, TxtEmBytesExatos) {
                                  "Chave_Acesso Numero_NFe        Data_Emissao Destinatario UF Dest.    Valor Emitente\r\n"
                                  "         111         10 02/05/2024 10:00:00           Zé       SP 1.000,50      N/A\r\n"
                                  "         222          9                 NaN    Ana Lúcia      NaN      0,1      N/A";
-    const fs::path txt = s.caminho() / "Fora do Estado" / "12345678000190 - NÃO CADASTRADA NO SISTEMA" /
+    const fs::path txt = s.caminho() / "Fora do Estado" / caminho_utf8("12345678000190 - NÃO CADASTRADA NO SISTEMA") /
                          "Emitente_12345678000190_Fora_BA_05-2024.txt";
     EXPECT_EQ(teste::ler_arquivo(txt), esperado);
 }
@@ -137,8 +137,8 @@ TEST(Motor, XlsxLidoDeVolta) {
     Execucao e;
     executar(aba, e);
     EXPECT_TRUE(e.tem("   ⚠️ Coluna 'Valor' não encontrada em " + NOME + "."));
-    const fs::path xlsx = s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
-                          "Destinatário_12345678000190_Fora_BA_05-2024.xlsx";
+    const fs::path xlsx = s.caminho() / "Fora do Estado" / caminho_utf8("12345678000190 - Empresa Ação Ltda") /
+                          caminho_utf8("Destinatário_12345678000190_Fora_BA_05-2024.xlsx");
     const auto planilhas = xlsx::ler_planilhas(xlsx);
     ASSERT_EQ(planilhas.size(), 1u);
     const auto grade = planilhas[0].como_grade();
@@ -164,7 +164,7 @@ TEST(Motor, FalhasIsoladasPorPlanilha) {
     teste::escrever_latin1(s / sem_txt, CABECALHO + chave("33333333000133", 1) +
                                             ";1;15/04/2024 10:22:01;E;D;BA;SP;1,00;1 - Saída;Autorizada\n");
     // The TXT target of the third spreadsheet is taken by a folder: it cannot be written.
-    const fs::path pasta3 = s.caminho() / "Fora do Estado" / "33333333000133 - NÃO CADASTRADA NO SISTEMA";
+    const fs::path pasta3 = s.caminho() / "Fora do Estado" / caminho_utf8("33333333000133 - NÃO CADASTRADA NO SISTEMA");
     fs::create_directories(pasta3 / "Emitente_33333333000133_Fora_BA_04-2024.txt");
 
     teste::AbaFalsa aba = aba_pasta(s.caminho());
@@ -181,12 +181,12 @@ TEST(Motor, FalhasIsoladasPorPlanilha) {
     EXPECT_EQ(comeca("   Detalhes: "), 2);
     EXPECT_TRUE(e.tem("\n✅ Resumo: 1 empresas processadas, 1 notas fiscais."));
     EXPECT_EQ(e.ui.caixas().at(0).texto, "Processamento Finalizado!\n\nArquivos Base Gerados: 1\nErros Encontrados: 2");
-    EXPECT_TRUE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / "22222222000122 - NÃO CADASTRADA NO SISTEMA" /
+    EXPECT_TRUE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / caminho_utf8("22222222000122 - NÃO CADASTRADA NO SISTEMA") /
                            "SEFAZ_22222222000122_04-2024_Vendas_Saidas.pdf"));
     // The failed TXT skips that spreadsheet's PDF and totals; its XLSX was written before.
     EXPECT_TRUE(fs::exists(pasta3 / "Emitente_33333333000133_Fora_BA_04-2024.xlsx"));
     EXPECT_FALSE(fs::exists(pasta3 / "Emitente_33333333000133_Fora_BA_04-2024.pdf"));
-    EXPECT_FALSE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / "33333333000133 - NÃO CADASTRADA NO SISTEMA"));
+    EXPECT_FALSE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / caminho_utf8("33333333000133 - NÃO CADASTRADA NO SISTEMA")));
     EXPECT_EQ(std::distance(fs::directory_iterator(pasta3), fs::directory_iterator()), 2);  // no temporary left
 }
 
@@ -280,7 +280,7 @@ TEST(Motor, NomeSemCnpjSemUfEPlanilhaSoCabecalho) {
     executar(aba, e);
     // No state column: no extract; totals named with the current month, under "Geral".
     EXPECT_TRUE(fs::is_empty(s.caminho() / "Fora do Estado"));
-    const fs::path totais = s.caminho() / "Relatorios Totais SEFAZ" / "Geral - NÃO CADASTRADA NO SISTEMA";
+    const fs::path totais = s.caminho() / "Relatorios Totais SEFAZ" / caminho_utf8("Geral - NÃO CADASTRADA NO SISTEMA");
     EXPECT_TRUE(fs::exists(totais / ("SEFAZ_Geral_" + mes_atual() + "_Vendas_Saidas.pdf")));
     EXPECT_TRUE(e.tem("   🔄 Renomeando coluna de valor: 'Vl Total' -> 'Valor'"));
     EXPECT_TRUE(e.tem("⚠️ Coluna de Situação não encontrada em notas.csv."));
@@ -342,7 +342,7 @@ TEST(Motor, ColunaDeValorDetectadaAoLadoDeValor) {
     executar(aba, e);
     EXPECT_TRUE(e.tem("   🔍 Colunas identificadas: Valor='Vl Nota', Tipo='nenhuma', Situação='nenhuma'"));
     EXPECT_TRUE(e.tem("   🔄 Renomeando coluna de valor: 'Vl Nota' -> 'Valor'"));
-    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
+    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / caminho_utf8("12345678000190 - Empresa Ação Ltda") /
                                                ("Emitente_12345678000190_Fora_BA_" + mes_atual() + ".txt"));
     EXPECT_NE(txt.find("Valor Total: R$ 1,00\r\n"), std::string::npos) << txt;
 }
@@ -376,7 +376,7 @@ TEST(Motor, PeriodoDaPrimeiraNotaComData) {
         teste::AbaFalsa aba = aba_pasta(s.caminho());
         Execucao e;
         executar(aba, e);
-        const fs::path empresa = "12345678000190 - Empresa Ação Ltda";
+        const fs::path empresa = caminho_utf8("12345678000190 - Empresa Ação Ltda");
         EXPECT_TRUE(fs::exists(s.caminho() / "Relatorios Totais SEFAZ" / empresa /
                                ("SEFAZ_12345678000190_" + c.periodo + "_Vendas_Saidas.pdf")));
         if (c.com_uf && std::string(c.nome) == "extrato") {
@@ -406,7 +406,7 @@ TEST(Motor, PoolMantemAOrdemEAsSaidasDaExecucaoSequencial) {
                                        ",00;1 - Saída;Autorizada\n" + chave("99888777000166", k) + ";9;;F;E;PE;BA;1,00;;\n");
         }
         // The TXT of one of them cannot be written.
-        fs::create_directories(s / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+        fs::create_directories(s / "Fora do Estado" / caminho_utf8("52222222000122 - NÃO CADASTRADA NO SISTEMA") /
                                "Emitente_52222222000122_Fora_BA_05-2024.txt");
     };
     teste::PastaTemporaria um, varios;
@@ -435,7 +435,7 @@ TEST(Motor, PoolMantemAOrdemEAsSaidasDaExecucaoSequencial) {
                             "Fora do Estado/32222222000122 - NÃO CADASTRADA NO SISTEMA/Emitente_32222222000122_Fora_BA_03-2024.txt"}) {
         EXPECT_EQ(teste::ler_arquivo(varios / rel), teste::ler_arquivo(um / rel)) << rel;
     }
-    EXPECT_FALSE(fs::exists(varios / "Relatorios Totais SEFAZ" / "52222222000122 - NÃO CADASTRADA NO SISTEMA"));
-    EXPECT_FALSE(fs::exists(varios / "Fora do Estado" / "52222222000122 - NÃO CADASTRADA NO SISTEMA" /
+    EXPECT_FALSE(fs::exists(varios / "Relatorios Totais SEFAZ" / caminho_utf8("52222222000122 - NÃO CADASTRADA NO SISTEMA")));
+    EXPECT_FALSE(fs::exists(varios / "Fora do Estado" / caminho_utf8("52222222000122 - NÃO CADASTRADA NO SISTEMA") /
                             "Emitente_52222222000122_Fora_BA_05-2024.pdf"));
 }

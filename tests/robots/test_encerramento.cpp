@@ -2,12 +2,12 @@
 // that the program started and holds are gone by the time the actions return; a detached
 // browser, left open for the user, stays while its driver ends; a closed browser leaves no
 // action behind.
+#include "core/configuracoes.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
 #include "platform/encerramento.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 namespace arbenta::robots {
@@ -19,8 +19,7 @@ bool existe(long pid) { return std::filesystem::exists("/proc/" + std::to_string
 
 // The browser's processes may take a moment to leave /proc after the kill.
 bool sem_processos(const std::string& perfil) {
-    for (int i = 0; i < 20 && !teste::processos_com(perfil).empty(); ++i) std::this_thread::sleep_for(100ms);
-    return teste::processos_com(perfil).empty();
+    return teste::esperar_ate([&] { return teste::processos_com(perfil).empty(); }, 2min);
 }
 
 TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen) {
@@ -31,9 +30,9 @@ TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen)
     const auto perfil_detach = (pasta.caminho() / "perfil-detach").string();
 
     NavegadorGuardado nfe;  // held by a tab, as during a run
-    nfe.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil_nfe)));
-    auto detach = criar_driver(teste::para_teste(opcoes_efiscalizacao(), perfil_detach));
-    auto fechado = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_fechado));
+    nfe.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil_nfe), *configuracoes()));
+    auto detach = criar_driver(teste::para_teste(opcoes_efiscalizacao(), perfil_detach), *configuracoes());
+    auto fechado = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_fechado), *configuracoes());
     fechado->fechar();
     ASSERT_TRUE(sem_processos(perfil_fechado));
     const long driver_nfe = nfe.obter()->pid_driver();
@@ -52,7 +51,7 @@ TEST(Encerramento, EndingTheProgramEndsHeldBrowsersButLeavesDetachedWindowsOpen)
     const auto janela = teste::processos_com(perfil_detach);
     EXPECT_FALSE(janela.empty()) << "a janela deixada para o usuário foi fechada";
 
-    for (long pid : janela) kill(static_cast<pid_t>(pid), SIGKILL);  // this test's own window
+    teste::encerrar_processos_com(perfil_detach);  // this test's own window
     EXPECT_TRUE(sem_processos(perfil_detach));
 }
 
@@ -64,7 +63,7 @@ TEST(Encerramento, EndingDuringTheStopButtonsCloseWaitsForIt) {
     teste::PortalFalso portal;
     const auto perfil = (pasta.caminho() / "perfil-parando").string();
     NavegadorGuardado guardado;
-    guardado.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil)));
+    guardado.definir(criar_driver(teste::para_teste(opcoes_nfe(pasta.caminho()), perfil), *configuracoes()));
     auto n = guardado.obter();
     const long pid_driver = n->pid_driver();
     std::thread trabalhador([n, url = portal.url(teste::CAMINHO_PAGINA_LENTA)] {

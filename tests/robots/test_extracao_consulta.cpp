@@ -1,6 +1,7 @@
 // The MDF-e and CT-e extractions in headless Chromium against fixture pages on the mock portal:
 // the page dump, the CT-e link opening the CT-e page in the same window or in a new one, and
 // the failures that must not read as "nothing found".
+#include "core/configuracoes.h"
 #include "interacao_falsa.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
@@ -39,7 +40,7 @@ protected:
         portal_->definir_pagina("/consulta/nfe_cte_link_aninhado.html", "NF-e",
                                 "<table><tr><td>CT-e Autorizado (610600)</td><td><a href=\"cte_detalhe.html\">"
                                 "<span>3524000000009</span></a></td></tr></table>");
-        navegador_ = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_->caminho() / "perfil"));
+        navegador_ = criar_driver(teste::para_teste(opcoes_consulta_mdfe_cte(), perfil_->caminho() / "perfil"), *configuracoes());
         navegador_->sessao().intervalo_espera = 100ms;
     }
     static void TearDownTestSuite() {

@@ -1,4 +1,5 @@
 // Versions, the mismatch error, and the driver fetch against a loopback server.
+#include "core/caminhos.h"
 #include "mock_portal/servidor_http.h"
 #include "robots/webdriver/gerenciador_driver.h"
 #include "utilitarios_teste.h"
@@ -14,6 +15,30 @@ namespace fs = std::filesystem;
 void executavel(const fs::path& p, const std::string& texto) {
     teste::escrever_arquivo(p, texto);
     fs::permissions(p, fs::perms::owner_all);
+}
+
+// A browser of that version as the platform tells it: on Windows chrome.exe with the version's
+// folder beside it (as Chrome installs itself), elsewhere a program that prints it.
+fs::path chrome_falso(const fs::path& pasta, const std::string& versao) {
+#ifdef _WIN32
+    teste::escrever_arquivo(pasta / "chrome.exe", "");
+    fs::create_directories(pasta / versao);
+    return pasta / "chrome.exe";
+#else
+    executavel(pasta / "chrome", "#!/bin/sh\necho 'Google Chrome " + versao + "'\n");
+    return pasta / "chrome";
+#endif
+}
+
+// A chromedriver that prints the text for --version (a batch file on Windows).
+fs::path driver_falso(const fs::path& pasta, const std::string& texto) {
+#ifdef _WIN32
+    teste::escrever_arquivo(pasta / "chromedriver.cmd", "@echo " + texto + "\r\n");
+    return pasta / "chromedriver.cmd";
+#else
+    executavel(pasta / "chromedriver", "#!/bin/sh\necho '" + texto + "'\n");
+    return pasta / "chromedriver";
+#endif
 }
 
 std::string zip_com(const std::vector<std::pair<std::string, std::string>>& entradas, const fs::path& pasta) {
@@ -64,11 +89,9 @@ TEST(GerenciadorDriver, VersionsAreReadAndMajorsCompared) {
 
 TEST(GerenciadorDriver, InstalledDriverOfAnotherMajorIsRefusedNamingBoth) {
     teste::PastaTemporaria pasta;
-    executavel(pasta / "chrome", "#!/bin/sh\necho 'Google Chrome 156.0.1.2'\n");
-    executavel(pasta / "chromedriver", "#!/bin/sh\necho 'ChromeDriver 120.0.6099.1 (abc)'\n");
     Configuracoes c;
-    c.navegador_chrome = (pasta / "chrome").string();
-    c.navegador_chromedriver = (pasta / "chromedriver").string();
+    c.navegador_chrome = utf8_caminho(chrome_falso(pasta.caminho(), "156.0.1.2"));
+    c.navegador_chromedriver = utf8_caminho(driver_falso(pasta.caminho(), "ChromeDriver 120.0.6099.1 (abc)"));
     try {
         obter_binarios(c, FonteDriver{});
         FAIL();
@@ -88,6 +111,9 @@ TEST(GerenciadorDriver, InstalledDriverOfAnotherMajorIsRefusedNamingBoth) {
 }
 
 TEST(GerenciadorDriver, FetchExtractsOnlyTheDriverAndKeepsItOnlyWhenVerified) {
+#ifdef _WIN32
+    GTEST_SKIP() << "o driver baixado teria de ser um programa do Windows que diz a sua versão";
+#endif
     teste::PastaTemporaria pasta;
     const std::string driver = "#!/bin/sh\necho 'ChromeDriver 156.0.1.2 (x)'\n";
     const std::string zip = zip_com({{"chromedriver-linux64/LICENSE", "texto"},

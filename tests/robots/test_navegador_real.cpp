@@ -22,7 +22,7 @@ protected:
         downloads_ = new teste::PastaTemporaria();
         portal_ = new PortalFalso();
         auto o = teste::para_teste(opcoes_nfe(downloads_->caminho()), perfil_->caminho() / "perfil");
-        navegador_ = criar_driver(o);
+        navegador_ = criar_driver(o, *configuracoes());
         navegador_->sessao().intervalo_espera = 100ms;
     }
     static void TearDownTestSuite() {
@@ -59,6 +59,8 @@ TEST_F(NavegadorReal, OverlayBlocksTheNativeClickOnly) {
         FAIL() << "o clique nativo deveria cair na sobreposição";
     } catch (const ErroWebDriver& e) {
         EXPECT_EQ(e.codigo(), "element click intercepted");
+        EXPECT_EQ(std::string(e.what()).rfind("outro elemento da página cobre o clique (element click intercepted: ", 0), 0u)
+            << e.what();
     }
     EXPECT_TRUE(portal_->logins().empty());
 }
@@ -208,6 +210,34 @@ TEST_F(NavegadorReal, PageThatNeverCompletesReturnsAfterTheTimeOut) {
     const auto gasto = std::chrono::steady_clock::now() - inicio;
     EXPECT_GE(gasto, 2400ms);
     EXPECT_LT(gasto, 30s);
+}
+
+// The user closes the window the robot drives while another window of the browser stays open: a
+// wait ends at once on the closed window instead of waiting out its limit, and so does the wait
+// for a page to load.
+TEST_F(NavegadorReal, ClosedWindowEndsTheWaitsWhileAnotherWindowStaysOpen) {
+    s().abrir(portal_->url("/portal/inicio"));
+    const std::string robo = s().janela_atual();
+    s().executar_script("window.open('about:blank', '_blank');");
+    ASSERT_TRUE(teste::esperar_ate([&] { return s().janelas().size() == 2; }));
+    std::string outra;
+    for (const auto& h : s().janelas()) {
+        if (h != robo) outra = h;
+    }
+    s().fechar_janela();
+    try {
+        s().aguardar_presenca(css_por_id("nunca-aparece"), 120s);
+        ADD_FAILURE() << "a espera terminou sem falha";
+    } catch (const ErroWebDriver& e) {
+        EXPECT_EQ(e.codigo(), "no such window") << e.what();
+        EXPECT_TRUE(navegador_perdido(e));
+    } catch (const ErroTempoEsgotado&) {
+        ADD_FAILURE() << "a espera esgotou o prazo com a janela fechada";
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    aguardar_pagina_carregar(s(), 120s);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 60s);
+    s().trocar_janela(outra);  // the other tests go on in the window left
 }
 
 TEST_F(NavegadorReal, SlowChunkedDownloadIsCapturedUnderItsFinalName) {

@@ -1,5 +1,6 @@
 // The stop button during a page load that hangs: the UI thread is never held up, and within a
 // few seconds no process of that run is left, whether or not the browser was to be left open.
+#include "core/configuracoes.h"
 #include "mock_portal/portal_falso.h"
 #include "navegador_teste.h"
 
@@ -24,7 +25,7 @@ TEST(Parada, StopDuringAHangingLoadEndsDriverAndBrowserWithoutBlocking) {
     for (const auto& c : std::vector<Caso>{{"nfe", opcoes_nfe(pasta.caminho())}, {"detach", opcoes_efiscalizacao()}}) {
         const auto perfil = pasta.caminho() / ("perfil-parada-" + c.nome);
         NavegadorGuardado guardado;
-        guardado.definir(criar_driver(teste::para_teste(c.opcoes, perfil)));
+        guardado.definir(criar_driver(teste::para_teste(c.opcoes, perfil), *configuracoes()));
         const long pid_driver = guardado.obter()->pid_driver();
         ASSERT_FALSE(teste::processos_com(perfil.string()).empty()) << c.nome;
 

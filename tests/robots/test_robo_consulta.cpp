@@ -4,9 +4,10 @@
 // lines, result box, entry statuses and reports.
 #include "../consulta/chaves_teste.h"
 #include "aba_consulta_falsa.h"
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/configuracoes.h"
-#include "core/pdf/documento_pdf.h"
+#include "core/texto.h"
 #include "mock_portal/paginas_consulta.h"
 #include "robots/consulta/robo_consulta.h"
 #include "robots/portal_nfe.h"
@@ -65,8 +66,7 @@ std::string juntar(const std::vector<std::string>& l) {
 class RoboFalso : public ::testing::Test {
 protected:
     void SetUp() override {
-        config.hosts = hosts_padrao();
-        config.hosts[HOST_NFE] = wd.host();
+        config = teste::configuracoes_com_hosts({{HOST_NFE, wd.host()}});
         config.legado_raiz = pasta.caminho() / "raiz";
         definir_configuracoes(config);
         wd.definir_login();
@@ -119,7 +119,7 @@ protected:
         return a;
     }
     nucleo::ValoresConsulta valores(const std::vector<std::string>& chaves = {}) {
-        return {nova_empresa("ACME LTDA", "12.345.678/0001-90", "111", "acme_user", "acme_pass"), chaves};
+        return {teste::empresa_acme(), chaves};
     }
     fs::path pasta_relatorios(const nucleo::PerfilConsulta& p) const {
         return config.legado_raiz / "Downloads" / caminho_utf8("Destinatário") / "2024" / "07" /
@@ -219,8 +219,9 @@ TEST_F(RoboFalso, IndividualDoLoginAoDetalheComDocumentos) {
         const std::vector<std::string> comandos(todos.begin() + static_cast<std::ptrdiff_t>(antes), todos.end());
         std::vector<std::string> esperados = {"maximizar", login, "digitar PHCentro_userLogin=acme_user",
                                               "digitar PHCentro_userPass=acme_pass", "clicar PHCentro_btnLogin",
-                                              "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso", digitar_chave,
-                                              "clicar btnNFEDetalhada", "clicar link:0"};
+                                              "maximizar", "abrir " + PAGINA_CHAVE, "limpar txt_chave_acesso",
+                                              digitar_chave, "minimizar", "clicar btnNFEDetalhada", "minimizar",
+                                              "clicar link:0"};
         if (nova_janela) {
             esperados.insert(esperados.end(), {"trocar janela", "fechar janela", "trocar janela"});
         } else {
@@ -279,6 +280,37 @@ TEST_F(RoboFalso, EsperaTerminaSoPeloQueAPaginaPassaAMostrar) {
     }
 }
 
+// The user closes the robot's window while another window of the browser stays open: the wait
+// for the user's consultation ends at once with the driver's failure (the key is "ERRO" with it)
+// instead of waiting out its limit.
+TEST_F(RoboFalso, JanelaFechadaTerminaAEsperaPeloUsuario) {
+    wd.definir_pagina("/origem", PaginaFalsa("Origem", "<html><body>origem</body></html>"));
+    PaginaFalsa com_popup("Com pop-up", "<html><body><a>abrir</a></body></html>");
+    com_popup.links.push_back({"abrir", "/origem", true});
+    wd.definir_pagina("/com-popup", com_popup);
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        std::shared_ptr<Navegador> navegador;
+        AjustesRoboConsulta a = ajustes();
+        a.criar_navegador = [&](const OpcoesNavegador&) { return navegador = wd.navegador(); };
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, a);
+        robo.preparar_execucao(valores());
+        ASSERT_TRUE(robo.iniciar_navegador_e_login());
+        SessaoWebDriver& s = navegador->sessao();
+        s.abrir("http://" + wd.host() + "/com-popup");
+        s.clicar(s.encontrar(Localizador::XPath, "//a[text()='abrir']"));
+        ASSERT_EQ(wd.janelas_abertas(), 2);
+        s.fechar_janela();
+        try {
+            (void)robo.aguardar_usuario_consultar(120s);
+            ADD_FAILURE() << "a espera terminou sem falha";
+        } catch (const ErroWebDriver& e) {
+            EXPECT_EQ(e.codigo(), "no such window");
+        }
+    }
+}
+
 // "NF-e Detalhada" sends the browser to the login page once: the company the run started with is
 // logged in again and the detail page that follows is read. A relogin that fails ends the MDF-e
 // key as "ERRO"; the CT-e worker passes it over and reads the page shown. The MDF-e steps follow
@@ -324,6 +356,52 @@ TEST_F(RoboFalso, ReloginUmaVezComAEmpresaDaExecucao) {
         } else {
             EXPECT_EQ(falho.status, "SEM CT-e");  // the login page holds no CT-e
             EXPECT_EQ(falho.mensagem, "Nenhum CT-e Autorizado");
+        }
+    }
+}
+
+// The window of each step follows the tab's options in both tabs: the captcha step always
+// maximised, "NF-e Detalhada", the relogin and the extraction minimised when their option is on.
+// The MDF-e tab logs each placement; the CT-e tab places the window without a line.
+TEST_F(RoboFalso, JanelaDeCadaEtapaSegueAsOpcoes) {
+    const std::string k = chave("352407");
+    struct Caso {
+        nucleo::OpcoesConsulta opcoes;
+        std::vector<std::string> janela;  // captcha, detail, relogin, extraction
+    };
+    const Caso casos[] = {
+        {{}, {"maximizar", "minimizar", "minimizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = false, .headless_extracao = false},
+         {"maximizar", "maximizar", "maximizar", "maximizar"}},
+        {{.headless_detalhada = true, .headless_relogin = false, .headless_extracao = true},
+         {"maximizar", "minimizar", "maximizar", "minimizar"}},
+        {{.headless_detalhada = false, .headless_relogin = true, .headless_extracao = false},
+         {"maximizar", "maximizar", "minimizar", "maximizar"}},
+    };
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(juntar(c.janela));
+            nota(k, teste::nota_com_documentos(), 1);
+            wd.aceitar_login(true);
+            AbaConsultaFalsa aba(*perfil);
+            aba.definir_opcoes(c.opcoes);
+            RoboConsulta robo(aba, rodando, ajustes());
+            robo.preparar_execucao(valores());
+            ASSERT_TRUE(robo.iniciar_navegador_e_login());
+            wd.esquecer_comandos();
+            const auto r = robo.processar_chave(k, 1, 1);
+            EXPECT_EQ(r.status, perfil->status_com) << r.mensagem;
+            std::vector<std::string> janela;
+            for (const auto& cmd : wd.comandos()) {
+                if (cmd == "maximizar" || cmd == "minimizar") janela.push_back(cmd);
+            }
+            EXPECT_EQ(janela, c.janela);
+            std::size_t linhas_janela = 0;
+            for (const auto& l : aba.ui.linhas()) {
+                if (l.find(": janela ") != std::string::npos) ++linhas_janela;
+            }
+            EXPECT_EQ(linhas_janela, perfil->perfil == nucleo::Perfil::Mdfe ? 4u : 0u) << juntar(aba.ui.linhas());
         }
     }
 }
@@ -378,7 +456,7 @@ TEST_F(RoboFalso, CadaResultadoDeUmaChave) {
         r = robo.processar_chave(k, 1, 1);
         rodando->store(true);
         EXPECT_EQ(r.status, "ERRO");
-        EXPECT_EQ(r.mensagem, mdfe ? "Processo parado." : "");
+        EXPECT_EQ(r.mensagem, "Consulta interrompida pelo usuário.");
     }
 }
 
@@ -440,6 +518,122 @@ TEST_F(RoboFalso, IndividualBahiaESemLogin) {
     }
 }
 
+// Blanking a text of a profile changes that text alone: what the tab does stays as its switches
+// say. The MDF-e profile with its relogin message, Bahia answer, titles and oldest-event line
+// blanked still ends a key on a failed relogin, answers a Bahia key without the portal and gives
+// each key its heading and each batch entry its result lines; the CT-e profile given the MDF-e's
+// texts still passes a failed relogin over, consults a Bahia key and writes none of those lines.
+TEST_F(RoboFalso, TextoEmBrancoNaoMudaOComportamento) {
+    nucleo::PerfilConsulta mdfe = nucleo::PERFIL_MDFE;
+    mdfe.mensagem_relogin_falhou = "";
+    mdfe.texto_bahia = "";
+    mdfe.titulo_individual = "";
+    mdfe.titulo_chave = "";
+    mdfe.titulo_chave_lote = "";
+    mdfe.log_mais_antigo_lote = "";
+    nucleo::PerfilConsulta cte = nucleo::PERFIL_CTE;
+    for (auto campo : {&nucleo::PerfilConsulta::mensagem_relogin_falhou, &nucleo::PerfilConsulta::texto_bahia,
+                       &nucleo::PerfilConsulta::titulo_individual, &nucleo::PerfilConsulta::titulo_chave,
+                       &nucleo::PerfilConsulta::titulo_chave_lote, &nucleo::PerfilConsulta::log_mais_antigo_lote}) {
+        cte.*campo = nucleo::PERFIL_MDFE.*campo;
+    }
+    const std::string k = chave("352407"), bahia = chave("292407");
+    for (const auto* perfil : {&mdfe, &cte}) {
+        const bool m = perfil == &mdfe;
+        SCOPED_TRACE(m ? "MDF-e com os textos em branco" : "CT-e com os textos do MDF-e");
+        const auto contar = [](const std::vector<std::string>& linhas, const std::string& l) {
+            return std::count(linhas.begin(), linhas.end(), l);
+        };
+
+        // A relogin refused after "NF-e Detalhada".
+        nota(k, teste::nota_com_documentos(), 1);
+        wd.aceitar_login(true);
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, ajustes());
+        robo.preparar_execucao(valores());
+        ASSERT_TRUE(robo.iniciar_navegador_e_login());
+        wd.aceitar_login(false);
+        const auto r = robo.processar_chave(k, 1, 1);
+        EXPECT_EQ(r.status, m ? "ERRO" : "SEM CT-e");
+        EXPECT_EQ(r.mensagem, m ? "" : "Nenhum CT-e Autorizado");
+        if (m) {
+            EXPECT_EQ(contar(aba.ui.linhas(), "🔍 Procurando informações de MDF-e na página..."), 0) << "nada lido";
+        }
+        EXPECT_EQ(contar(aba.ui.linhas(), "CHAVE: " + k), m ? 1 : 0) << juntar(aba.ui.linhas());
+
+        // A typed Bahia key.
+        wd.aceitar_login(true);
+        nota(bahia, NotaPortal{});
+        navegadores = 0;
+        AbaConsultaFalsa aba_bahia(*perfil);
+        RoboConsulta robo_bahia(aba_bahia, rodando, ajustes());
+        robo_bahia.logic(valores({bahia}));
+        EXPECT_EQ(navegadores, m ? 0 : 1);
+        EXPECT_EQ(aba_bahia.resultados(),
+                  std::vector<std::string>{m ? "" : "CHAVE NF-e: " + bahia + "\n\nNenhum CT-e Autorizado encontrado."});
+        if (m) {
+            EXPECT_EQ(aba_bahia.ui.linhas(),
+                      (std::vector<std::string>{REGUA, REGUA, "🏠 Chave iniciada com 29/Bahia. Consulta MDF-e dispensada."}));
+        } else {
+            EXPECT_EQ(contar(aba_bahia.ui.linhas(), REGUA), 0) << juntar(aba_bahia.ui.linhas());
+        }
+
+        // A batch entry with its MDF-e found.
+        nota(k, teste::nota_com_documentos());
+        AbaConsultaFalsa aba_lote(*perfil);
+        aba_lote.definir_lote({nucleo::novo_item_lote(k, *perfil)});
+        aba_lote.definir_opcoes({.gerar_pdf = false});  // the PDF logs the oldest event of its rows too
+        RoboConsulta robo_lote(aba_lote, rodando, ajustes());
+        robo_lote.logic_lote(valores());
+        const auto linhas = aba_lote.ui.linhas();
+        EXPECT_EQ(aba_lote.itens()[0].status, perfil->status_com);
+        EXPECT_EQ(contar(linhas, "CHAVE: " + k), m ? 2 : 0) << juntar(linhas);  // the entry's heading and the key's
+        EXPECT_EQ(contar(linhas, "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 às 11:00:00-03:00"), m ? 1 : 0) << juntar(linhas);
+        EXPECT_EQ(contar(linhas, "✅ Chave 1/1: MDF-e encontrado (1)"), m ? 1 : 0);
+    }
+}
+
+// A run works with the settings of its values, taken at the click: settings installed after the
+// values were made (another portal host, another reports' root) reach neither the pages it opens
+// nor the folder its reports go to.
+TEST_F(RoboFalso, ExecucaoUsaAsConfiguracoesDoClique) {
+    const std::string k = chave("352407");
+    nota(k, NotaPortal{});
+    Configuracoes depois = config;
+    depois.hosts[HOST_NFE] = "127.0.0.1:7";
+    depois.legado_raiz = pasta / "outra_raiz";
+    const std::string no_host = "http://" + wd.host() + "/";
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        definir_configuracoes(config);
+        const nucleo::ValoresConsulta individual = valores({k});
+        const nucleo::ValoresConsulta lote = valores();
+        definir_configuracoes(depois);
+
+        AbaConsultaFalsa aba(*perfil);
+        RoboConsulta robo(aba, rodando, ajustes());
+        robo.logic(individual);
+        ASSERT_EQ(aba.resultados().size(), 1u);
+        EXPECT_NE(aba.resultados()[0].find(perfil->perfil == nucleo::Perfil::Mdfe ? "Nenhum MDF-e vinculado" : "Nenhum CT-e"),
+                  std::string::npos)
+            << aba.resultados()[0];
+
+        AbaConsultaFalsa aba_lote(*perfil);
+        aba_lote.definir_lote({nucleo::novo_item_lote(k, *perfil)});
+        aba_lote.definir_opcoes({.gerar_pdf = false});
+        RoboConsulta robo_lote(aba_lote, rodando, ajustes());
+        robo_lote.logic_lote(lote);
+        EXPECT_EQ(aba_lote.itens()[0].status, perfil->status_sem);
+        const std::string txt = std::string(perfil->prefixo_relatorio) + "12345678000190_07-2024.txt";
+        EXPECT_TRUE(fs::exists(pasta_relatorios(*perfil) / txt)) << juntar(aba_lote.ui.linhas());
+        EXPECT_FALSE(fs::exists(depois.legado_raiz));
+
+        const auto enderecos = wd.enderecos_abertos();
+        ASSERT_FALSE(enderecos.empty());
+        for (const auto& e : enderecos) EXPECT_EQ(e.rfind(no_host, 0), 0u) << e;
+    }
+}
+
 // A batch from its first pending entry to its reports: entries already done are passed over
 // without a line, the MDF-e tab fails a month-00 key without a browser and opens the browser at
 // the next one, keeps only "MDF-e Autorizado com CT-e" (none left: not found), logs the oldest
@@ -493,7 +687,7 @@ TEST_F(RoboFalso, LoteDoPrimeiroPendenteAosRelatorios) {
                  REGUA, "❌ Chave inválida: Mês inválido na chave: " + k00, "🔎 ANALISANDO CHAVE 3/5",
                  "🌐 Primeira chave fora da BA encontrada. Iniciando navegador/login...", "🔎 Processando chave 3/5",
                  "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 às 11:00:00-03:00",
-                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + pdf::cortar_caracteres(longo, 50),
+                 "⭐ MDF-e MAIS ANTIGO: Data: 02/03/2024 11:00:00-03:00 | Evento: " + cortar_caracteres(longo, 50),
                  "✅ Chave 3/5: MDF-e encontrado (1)", "ℹ️ Chave 4/5: Nenhum MDF-e vinculado.",
                  "ℹ️ Chave 5/5: Nenhum MDF-e vinculado.", "\n" + REGUA, "✅ CONSULTA EM LOTE CONCLUÍDA", REGUA,
                  "📄 Gerando relatório TXT automático...", "✅ Relatório TXT salvo com sucesso.", "📄 Gerando relatório PDF...",
@@ -525,8 +719,8 @@ TEST_F(RoboFalso, LoteDoPrimeiroPendenteAosRelatorios) {
             EXPECT_EQ(aba.links(), (std::vector<fs::path>{pasta_rel / (base + ".txt"), pasta_rel / (base + ".pdf")}));
         } else {
             EXPECT_TRUE(aba.links().empty());
-            EXPECT_TRUE(em_ordem(linhas, {"📄 TXT salvo: " + utf8_caminho(pasta_rel / (base + ".txt")),
-                                          "📄 PDF salvo: " + utf8_caminho(pasta_rel / (base + ".pdf")), "✅ Lote concluído!"}))
+            EXPECT_TRUE(em_ordem(linhas, {"📄 TXT salvo: " + caminho_exibido(pasta_rel / (base + ".txt")),
+                                          "📄 PDF salvo: " + caminho_exibido(pasta_rel / (base + ".pdf")), "✅ Lote concluído!"}))
                 << juntar(linhas);
         }
         EXPECT_NE(teste::ler_arquivo(pasta_rel / (base + ".txt")).find(k2), std::string::npos);
@@ -570,7 +764,7 @@ TEST_F(RoboFalso, LoteSemLoginESemPdf) {
 }
 
 // "🛑 PARAR" while the user is solving the captcha, of the last entry and of one in the middle:
-// that entry ends "ERRO" with the time-out message, later ones stay "PENDENTE"; the MDF-e batch
+// that entry ends "ERRO" with the stop's message, later ones stay "PENDENTE"; the MDF-e batch
 // says it was interrupted and writes no report, the CT-e batch writes its reports and closes.
 TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
     const std::string k1 = chave("352407", 1), k2 = chave("352407", 2), k3 = chave("352407", 3);
@@ -611,12 +805,11 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             }
             const auto linhas = aba.ui.linhas();
             const fs::path rel = pasta_relatorios(*perfil);
+            EXPECT_EQ(fim[1].mensagem, "Consulta interrompida pelo usuário.");
             if (mdfe) {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado aguardando CAPTCHA/consulta.");
                 EXPECT_EQ(linhas.back(), "🛑 Lote interrompido pelo usuário.");
                 EXPECT_FALSE(fs::exists(rel));
             } else {
-                EXPECT_EQ(fim[1].mensagem, "Tempo esgotado.");
                 EXPECT_EQ(linhas.back(), "✅ Lote concluído!");
                 EXPECT_EQ(teste::nomes_na_pasta(rel), (std::vector<std::string>{"CT-e_12345678000190_07-2024.pdf",
                                                                                  "CT-e_12345678000190_07-2024.txt"}));
@@ -624,6 +817,40 @@ TEST_F(RoboFalso, LoteParadoDuranteAEspera) {
             EXPECT_TRUE(teste::esperar_ate([&] { return wd.sessao_encerrada(); })) << "o navegador fecha na parada";
             fs::remove_all(config.legado_raiz);
         }
+    }
+}
+
+// "🛑 PARAR" in a step that then fails on the closed browser ("NF-e Detalhada", the CT-e's
+// link): the entry ends "ERRO" with the stop's message, not the browser's failure, in the
+// entry and in the MDF-e batch's line.
+TEST_F(RoboFalso, ParadaNoMeioDaChaveTemAMensagemDaParada) {
+    const std::string k1 = chave("352407", 1), k2 = chave("352407", 2);
+    nota(k1, teste::nota_com_documentos());
+    for (const auto* perfil : nucleo::teste::PERFIS) {
+        SCOPED_TRACE(nucleo::teste::nome_perfil(*perfil));
+        const bool mdfe = perfil->perfil == nucleo::Perfil::Mdfe;
+        wd.definir_pagina(PAGINA_CHAVE, pagina_chave());
+        AbaConsultaFalsa aba(*perfil);
+        aba.definir_lote({nucleo::novo_item_lote(k1, *perfil), nucleo::novo_item_lote(k2, *perfil)});
+        rodando->store(true);
+        RoboConsulta robo(aba, rodando, ajustes());
+        const std::string passo = mdfe ? "📄 Botão NF-e Detalhada encontrado. Abrindo detalhes..." : "📌 Protocolo CT-e: 135240000000001";
+        aba.ui.ao_logar = [&](const std::string& l) {
+            if (l != passo) return;
+            rodando->store(false);
+            robo.fechar_navegador(false);
+        };
+        robo.logic_lote(valores());
+        const auto fim = aba.itens();
+        EXPECT_EQ(fim[0].status, "ERRO");
+        EXPECT_EQ(fim[0].mensagem, "Consulta interrompida pelo usuário.");
+        EXPECT_EQ(fim[1].status, "PENDENTE");
+        if (mdfe) {
+            const auto linhas = aba.ui.linhas();
+            EXPECT_TRUE(em_ordem(linhas, {"❌ Chave 1/2: Consulta interrompida pelo usuário.", "🛑 Lote interrompido pelo usuário."}))
+                << juntar(linhas);
+        }
+        fs::remove_all(config.legado_raiz);
     }
 }
 

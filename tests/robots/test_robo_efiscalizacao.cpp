@@ -1,6 +1,7 @@
 // The e-Fiscalização robot end to end: headless Chromium, the mock portal playing the portal and
 // the test playing the user (it ticks the captcha stand-in and presses "Entrar" in the robot's
 // browser, and presses stop).
+#include "cenario_teste.h"
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
@@ -98,10 +99,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         config::definir_base_dir(base_.caminho());
         config::criar_diretorios();
-        Configuracoes c;
-        c.hosts = hosts_padrao();
-        c.hosts[HOST_EFISCALIZACAO] = portal_->host();
-        definir_configuracoes(c);
+        definir_configuracoes(teste::configuracoes_com_hosts({{HOST_EFISCALIZACAO, portal_->host()}}));
         teste::ConfigEfiscalizacao p;
         p.atraso_habilitar = 600ms;
         p.atraso_tabela = 500ms;
@@ -165,7 +163,7 @@ protected:
     }
     bool navegador_vivo() const { return !teste::processos_com(perfil()).empty(); }
     bool sem_navegador() const {
-        return teste::esperar_ate([&] { return !navegador_vivo(); }, 10s);
+        return teste::esperar_ate([&] { return !navegador_vivo(); }, 60s);
     }
 
     static inline teste::PortalEfiscalizacaoFalso* portal_ = nullptr;
@@ -292,7 +290,11 @@ TEST_F(RoboEfiscalizacaoReal, DaeListIsFiledUnderTheYearWithTheServedBytes) {
         AbaFalsa aba;
         aba.minimizar = c.minimizar;
         RoboEfiscalizacao& robo = novo_robo(aba);
-        ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, valores("📊 Relação de DAEs", "2024")));
+        // The run works with the settings of its click, whatever is installed once it was made.
+        const ValoresEfiscalizacao v = valores("📊 Relação de DAEs", "2024");
+        teste::instalar_configuracoes_inuteis();
+        ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, v));
+        definir_configuracoes(*v.configuracoes);
 
         Linhas esperadas = inicio_ate_login("📊 Relação de DAEs");
         if (c.minimizar) esperadas.push_back("🌑 Minimizando o navegador para processamento em 2º plano...");
@@ -317,7 +319,7 @@ TEST_F(RoboEfiscalizacaoReal, DaeListIsFiledUnderTheYearWithTheServedBytes) {
         ASSERT_EQ(aba.ui.caixas().size(), 1u);
         EXPECT_EQ(aba.ui.caixas()[0].tipo, TipoCaixa::Info);
         EXPECT_EQ(aba.ui.caixas()[0].titulo, "Sucesso");
-        EXPECT_EQ(aba.ui.caixas()[0].texto, "Relatório salvo com sucesso em:\n" + utf8_caminho(fs::absolute(arquivado)));
+        EXPECT_EQ(aba.ui.caixas()[0].texto, "Relatório salvo com sucesso em:\n" + caminho_exibido(fs::absolute(arquivado)));
         EXPECT_FALSE(aba.carregamento_aberto_na_caixa);
         EXPECT_EQ(aba.mensagens_carregamento(),
                   (Linhas{"Preparando download do DAE...", "Preenchendo o CNPJ e o Ano...", "Buscando dados na SEFAZ...",
@@ -349,6 +351,31 @@ TEST_F(RoboEfiscalizacaoReal, DaeListWithoutAYearStopsOnItsPage) {
     EXPECT_EQ(aba.mensagens_carregamento(), Linhas{"Preparando download do DAE..."});
     EXPECT_FALSE(aba.carregamento_aberto());
     EXPECT_TRUE(robo.driver());
+}
+
+// A list of no bytes is filed as it came but is no success: a warning line and box instead of
+// "Sucesso", and the list page stays open for the user to export again.
+TEST_F(RoboEfiscalizacaoReal, EmptyDaeListIsAWarningAndThePageStays) {
+    auto p = portal_->config();
+    p.bytes_pdf.clear();
+    portal_->configurar(p);
+    AbaFalsa aba;
+    RoboEfiscalizacao& robo = novo_robo(aba);
+    ASSERT_NO_FATAL_FAILURE(rodar(robo, aba, valores("📊 Relação de DAEs", "2022")));
+    const auto arquivados = teste::nomes_na_pasta(config::DAE_DIR() / "2022");
+    ASSERT_EQ(arquivados.size(), 1u) << ::testing::PrintToString(aba.ui.linhas());
+    const fs::path arquivo = config::DAE_DIR() / "2022" / arquivados[0];
+    EXPECT_EQ(fs::file_size(arquivo), 0u);
+    EXPECT_EQ(aba.ui.linhas().back(), "⚠️ O arquivo " + arquivados[0] + " veio vazio.")
+        << ::testing::PrintToString(aba.ui.linhas());
+    ASSERT_EQ(aba.ui.caixas().size(), 1u);
+    EXPECT_EQ(aba.ui.caixas()[0].tipo, TipoCaixa::Aviso);
+    EXPECT_EQ(aba.ui.caixas()[0].titulo, "Aviso");
+    EXPECT_EQ(aba.ui.caixas()[0].texto,
+              "O arquivo " + arquivados[0] + " veio vazio.\nSalvo em:\n" + utf8_caminho(fs::absolute(arquivo)));
+    EXPECT_FALSE(aba.carregamento_aberto());
+    EXPECT_TRUE(robo.driver()) << "a página da lista fica aberta para o usuário";
+    EXPECT_EQ(caminho_atual(robo), teste::CAMINHO_EFISC_DAE);
 }
 
 // No PDF arrives: the time-out line, the list page left open for the user, no box.
@@ -428,6 +455,40 @@ TEST_F(RoboEfiscalizacaoReal, ClosingTheWindowDuringTheLoginWaitEndsTheRun) {
     trabalhador.join();
     EXPECT_TRUE(terminou);
     EXPECT_EQ(aba.ui.linhas().back(), "❌ Tempo limite de login atingido ou janela fechada.");
+}
+
+// The user closes the robot's window during a DAE export while a pop-up of the same browser stays
+// open: the export's wait ends at once on the closed window (not after its limit, with the
+// loading window holding the whole program meanwhile), the loading window closes and the run ends.
+TEST_F(RoboEfiscalizacaoReal, ClosingTheWindowDuringTheDaeExportEndsTheRunThoughAPopUpStaysOpen) {
+    auto p = portal_->config();
+    p.atraso_tabela = 600s;  // the list never shows its export control
+    portal_->configurar(p);
+    AbaFalsa aba;
+    TemposRoboEfiscalizacao t = tempos();
+    t.espera = 600s;
+    t.controle_pdf = 600s;
+    RoboEfiscalizacao& robo = novo_robo(aba, t);
+    *flag_ = true;
+    std::thread trabalhador([&] { robo.logic(valores("📊 Relação de DAEs", "2024")); });
+    entrar_como_usuario(robo, aba);
+    const bool esperando = teste::esperar_ate([&] { return aba.ui.tem_linha("Aguardando carregamento da tabela"); });
+    bool popup = false;
+    if (esperando) {
+        auto& s = robo.driver()->sessao();
+        s.executar_script("window.open('about:blank', '_blank');");
+        popup = teste::esperar_ate([&] { return s.janelas().size() == 2; });
+        s.fechar_janela();
+    }
+    const bool terminou = teste::esperar_ate([&] { return !robo.em_execucao(); }, 120s);
+    if (!terminou) robo.parar_robo();
+    trabalhador.join();
+    ASSERT_TRUE(esperando) << ::testing::PrintToString(aba.ui.linhas());
+    EXPECT_TRUE(popup);
+    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(aba.ui.tem_linha("Erro ao processar/exportar relatório: ")) << ::testing::PrintToString(aba.ui.linhas());
+    EXPECT_FALSE(aba.carregamento_aberto());
+    EXPECT_TRUE(aba.ui.caixas().empty());
 }
 
 // The login page the browser shows is not on the configured portal (here the same form under

@@ -1,5 +1,6 @@
 // The NF-e download robot end to end: headless Chromium, the mock portal playing the portal and
 // the test playing the user through the fake boxes.
+#include "cenario_teste.h"
 #include "core/config.h"
 #include "core/configuracoes.h"
 #include "core/planilha_nfe.h"
@@ -27,10 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(teste::exigir_navegador());
         config::definir_base_dir(base_.caminho());
-        Configuracoes c;
-        c.hosts = hosts_padrao();
-        c.hosts[HOST_NFE] = portal_->host();
-        definir_configuracoes(c);
+        definir_configuracoes(teste::configuracoes_com_hosts({{HOST_NFE, portal_->host()}}));
         teste::ConfigPortal p;
         p.exigir_captcha_login = true;
         p.exigir_captcha_filtro = true;
@@ -74,8 +72,8 @@ protected:
     }
     void sem_processos_da_execucao() {
         const std::string perfil = (base_.caminho() / "perfil").string();
-        for (int i = 0; i < 50 && !teste::processos_com(perfil).empty(); ++i) std::this_thread::sleep_for(100ms);
-        EXPECT_TRUE(teste::processos_com(perfil).empty()) << "o navegador da execução ficou aberto";
+        EXPECT_TRUE(teste::esperar_ate([&] { return teste::processos_com(perfil).empty(); }, 2min))
+            << "o navegador da execução ficou aberto";
     }
 
     static inline teste::PortalFalso* portal_ = nullptr;
@@ -85,7 +83,10 @@ protected:
 };
 
 TEST_F(RoboNfeReal, RecipientPeriodIsFiledUnderKindYearAndMonthWithTheServedBytes) {
-    robo_.logic(valores("Destinatário", "01/05/2025", "31/05/2025"));
+    // The run works with the settings of its click, whatever is installed once it was made.
+    const ValoresExecucaoNfe v = valores("Destinatário", "01/05/2025", "31/05/2025");
+    teste::instalar_configuracoes_inuteis();
+    robo_.logic(v);
     const auto filed = arquivos_em(pasta("Destinatário", "2025", "05"));
     ASSERT_EQ(filed.size(), 1u) << ::testing::PrintToString(ui_.linhas());
     const std::string nome = filed[0].filename().string();
@@ -100,7 +101,7 @@ TEST_F(RoboNfeReal, RecipientPeriodIsFiledUnderKindYearAndMonthWithTheServedByte
     ASSERT_EQ(ui_.caixas().size(), 1u);
     EXPECT_EQ(ui_.caixas()[0].tipo, TipoCaixa::Info);
     EXPECT_EQ(ui_.caixas()[0].titulo, "Sucesso");
-    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em Downloads\\Destinatário\\2025\\05");
+    EXPECT_EQ(ui_.caixas()[0].texto, "Salvo em " + teste::com_separador_da_plataforma("Downloads/Destinatário/2025/05"));
     const auto perguntas = ui_.perguntas();
     ASSERT_EQ(perguntas.size(), 2u);
     EXPECT_EQ(perguntas[0].titulo, "Login");

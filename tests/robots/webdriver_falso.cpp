@@ -89,6 +89,11 @@ std::vector<std::string> WebDriverFalso::comandos() const {
     return comandos_;
 }
 
+std::vector<std::string> WebDriverFalso::enderecos_abertos() const {
+    std::lock_guard l(mutex_);
+    return enderecos_;
+}
+
 void WebDriverFalso::esquecer_comandos() {
     std::lock_guard l(mutex_);
     comandos_.clear();
@@ -227,6 +232,7 @@ json WebDriverFalso::comando(const std::string& metodo, const std::vector<std::s
     if (rota == "url" && metodo == "POST") {
         const std::string url = corpo.value("url", "");
         registrar("abrir " + caminho_de(url));
+        enderecos_.push_back(url);
         navegar(janela_atual_, url);
         return nullptr;
     }

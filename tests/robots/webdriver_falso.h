@@ -74,6 +74,8 @@ public:
 
     std::vector<std::string> comandos() const;
     void esquecer_comandos();
+    // Every address the robot opened, whole (scheme and host included), in order.
+    std::vector<std::string> enderecos_abertos() const;
     // The path of the address shown now in the current window.
     std::string caminho_atual() const;
     int janelas_abertas() const;
@@ -111,6 +113,7 @@ private:
     std::string janela_atual_;
     std::map<std::string, ElementoFalso> elementos_;
     std::vector<std::string> comandos_;
+    std::vector<std::string> enderecos_;
     bool login_aceito_ = true;
     bool encerrada_ = false;
     bool iniciada_ = false;

@@ -27,6 +27,7 @@ public:
     GerenciadorArquivosFalso arquivos;
     BandejaFalsa* bandeja = nullptr;  // owned by the window
     QImage imagem_bandeja;
+    QString pasta_dados;  // the program's data folder (logo.ico); empty: none
     Configuracoes configuracao;
     std::unique_ptr<gui::ArbentaApp> app;
 
@@ -54,6 +55,7 @@ public:
         gui::ServicosApp s;
         s.dialogos = &dialogos;
         s.arquivos = &arquivos;
+        s.pasta_dados = pasta_dados;
         s.criar_bandeja = [this, com_bandeja](const QImage& img, gui::AcoesBandeja acoes) -> std::unique_ptr<gui::Bandeja> {
             if (!com_bandeja) throw std::runtime_error("sem bandeja");
             imagem_bandeja = img;

@@ -35,10 +35,17 @@ public:
         respostas_.push_back(resposta);
     }
 
+    // Called on the logging thread after each line is recorded (for example to press stop at
+    // a given step).
+    std::function<void(const std::string&)> ao_logar;
+
     void log(const std::string& mensagem) override {
-        std::lock_guard l(m_);
-        linhas_.push_back(mensagem);
-        cv_.notify_all();
+        {
+            std::lock_guard l(m_);
+            linhas_.push_back(mensagem);
+            cv_.notify_all();
+        }
+        if (ao_logar) ao_logar(mensagem);
     }
     bool perguntar_ok_cancelar(const std::string& titulo, const std::string& texto) override {
         return perguntar({"ok_cancelar", titulo, texto});

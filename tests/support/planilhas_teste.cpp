@@ -3,7 +3,6 @@
 #include "core/caminhos.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -137,18 +136,71 @@ std::vector<EntradaZip> pasta_manual_abas(const std::vector<AbaManual>& abas, co
     return entradas;
 }
 
+namespace {
+
+std::string letras_coluna(std::size_t c) {
+    std::string r;
+    for (++c; c > 0; c = (c - 1) / 26) r.insert(r.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return r;
+}
+
+// A shared string as Excel writes it: &, < and > escaped, blanks at an end kept.
+std::string item_sst(const std::string& texto) {
+    std::string t;
+    for (const char ch : texto) {
+        if (ch == '&') t += "&amp;";
+        else if (ch == '<') t += "&lt;";
+        else if (ch == '>') t += "&gt;";
+        else t += ch;
+    }
+    const bool preservar = texto.front() == ' ' || texto.back() == ' ';
+    return preservar ? R"(<si><t xml:space="preserve">)" + t + "</t></si>" : "<si><t>" + t + "</t></si>";
+}
+
+}  // namespace
+
+bool escrever_pasta_texto(const std::filesystem::path& arquivo, const std::vector<AbaTexto>& abas) {
+    std::string sst;
+    std::size_t itens = 0;
+    std::vector<AbaManual> manuais;
+    for (const AbaTexto& aba : abas) {
+        std::string dados;
+        for (std::size_t l = 0; l < aba.linhas.size(); ++l) {
+            std::string celulas;
+            for (std::size_t c = 0; c < aba.linhas[l].size(); ++c) {
+                if (aba.linhas[l][c].empty()) continue;
+                celulas += R"(<c r=")" + letras_coluna(c) + std::to_string(l + 1) + R"(" t="s"><v>)" +
+                           std::to_string(itens++) + "</v></c>";
+                sst += item_sst(aba.linhas[l][c]);
+            }
+            if (!celulas.empty()) dados += R"(<row r=")" + std::to_string(l + 1) + R"(">)" + celulas + "</row>";
+        }
+        manuais.push_back({aba.nome, dados});
+    }
+    // The parts' types and the package's relationship, so that other programs open it too.
+    const std::string tipo = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string tipos = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" + tipo + R"(sheet.main+xml"/>)"
+                        R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + tipo + R"(sharedStrings+xml"/>)";
+    for (std::size_t i = 1; i <= abas.size(); ++i)
+        tipos += R"(<Override PartName="/xl/worksheets/sheet)" + std::to_string(i) + R"(.xml" ContentType=")" + tipo +
+                 R"(worksheet+xml"/>)";
+    std::vector<EntradaZip> entradas = pasta_manual_abas(manuais, sst);
+    entradas.emplace_back("[Content_Types].xml", tipos + "</Types>");
+    entradas.emplace_back("_rels/.rels",
+                          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                          R"(relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    return gravar_zip(arquivo, entradas);
+}
+
 bool escrever_planilha_texto(const std::filesystem::path& arquivo, const std::vector<std::vector<std::string>>& linhas,
                              bool outra_folha) {
-    lxw_workbook* wb = workbook_new(utf8_caminho(arquivo).c_str());
-    if (!wb) return false;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Planilha1");
-    for (std::size_t l = 0; l < linhas.size(); ++l)
-        for (std::size_t c = 0; c < linhas[l].size(); ++c)
-            if (!linhas[l][c].empty())
-                worksheet_write_string(ws, static_cast<lxw_row_t>(l), static_cast<lxw_col_t>(c), linhas[l][c].c_str(),
-                                       nullptr);
-    if (outra_folha) worksheet_write_string(workbook_add_worksheet(wb, "Outra"), 0, 0, "Nome", nullptr);
-    return workbook_close(wb) == LXW_NO_ERROR;
+    std::vector<AbaTexto> abas = {{"Planilha1", linhas}};
+    if (outra_folha) abas.push_back({"Outra", {{"Nome"}}});
+    return escrever_pasta_texto(arquivo, abas);
 }
 
 }  // namespace arbenta::teste

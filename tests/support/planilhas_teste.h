@@ -1,6 +1,6 @@
 #pragma once
-// Workbooks for tests: small ones written with libxlsxwriter, and hand-made archives for what
-// that library never writes (foreign writers, damaged or hostile workbooks).
+// Workbooks for tests, made by hand: sheets of text cells as Excel writes them (shared strings),
+// and archives of any parts a test gives (foreign writers, damaged or hostile workbooks).
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -48,6 +48,14 @@ struct AbaManual {
     std::optional<std::string> dados;
 };
 std::vector<EntradaZip> pasta_manual_abas(const std::vector<AbaManual>& abas, const std::string& itens_sst = "");
+
+// One sheet of text cells by rows ("" leaves the cell out).
+struct AbaTexto {
+    std::string nome;
+    std::vector<std::vector<std::string>> linhas;
+};
+// A workbook of these sheets in order, every cell a shared string. False when it could not be written.
+bool escrever_pasta_texto(const std::filesystem::path& arquivo, const std::vector<AbaTexto>& abas);
 
 // A workbook whose first sheet "Planilha1" holds the rows as text cells ("" leaves the cell out);
 // with outra_folha, a second sheet "Outra" holds "Nome" in A1. False when it could not be written.

@@ -1,12 +1,10 @@
-// The XLSX reader: workbooks written by libxlsxwriter, hand-made archives for what that library
-// never writes, and damaged input.
-#include "core/caminhos.h"
+// The XLSX reader: workbooks that another writer made (libxlsxwriter, kept in tests/dados/xlsx),
+// hand-made archives for what that library never writes, and damaged input.
 #include "core/xlsx/xlsx_leitor.h"
 #include "planilhas_teste.h"
 #include "utilitarios_teste.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <functional>
@@ -49,20 +47,9 @@ Grade ler_grade_unica(const std::filesystem::path& arquivo) {
 TEST(LeitorXlsx, LePastaEscritaPeloLibxlsxwriter) {
     PastaTemporaria tmp;
     const auto arquivo = tmp / "pasta.xlsx";
-    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(arquivo).c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "Dados");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "Ação Nº2");
-    worksheet_write_string(a, 0, 0, "Nome", nullptr);
-    worksheet_write_string(a, 0, 1, "Água & <Cia>", nullptr);
-    worksheet_write_number(a, 1, 0, 42, nullptr);
-    worksheet_write_number(a, 1, 1, 3.5, nullptr);
-    worksheet_write_formula_num(a, 2, 0, "=A2*2", nullptr, 84);
-    worksheet_write_formula_str(a, 2, 1, "=\"A\"&\"B\"", nullptr, "AB");
-    worksheet_write_boolean(a, 3, 0, 1, nullptr);
-    worksheet_write_boolean(a, 3, 1, 0, nullptr);
-    worksheet_write_string(a, 11, 27, "longe", nullptr);  // AB12
-    worksheet_write_string(b, 0, 0, "12345678000100", nullptr);
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // Sheet "Dados": Nome, Água & <Cia> / 42, 3.5 / the formulas =A2*2 (84) and ="A"&"B" (AB) /
+    // TRUE, FALSE / "longe" in AB12; sheet "Ação Nº2": the text 12345678000100 in A1.
+    arbenta::teste::escrever_arquivo(arquivo, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
 
     const auto planilhas = ler_planilhas(arquivo);
     ASSERT_EQ(planilhas.size(), 2u);
@@ -227,13 +214,8 @@ TEST(LeitorXlsx, EntradaMaiorQueOLimiteFalha) {
 TEST(LeitorXlsx, BytesDanificadosNuncaDerrubam) {
     PastaTemporaria tmp;
     const auto original = tmp / "original.xlsx";
-    lxw_workbook* wb = workbook_new(arbenta::utf8_caminho(original).c_str());
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-    for (lxw_row_t r = 0; r < 30; ++r) {
-        worksheet_write_string(ws, r, 0, ("linha " + std::to_string(r)).c_str(), nullptr);
-        worksheet_write_number(ws, r, 1, r * 1.25, nullptr);
-    }
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    // 30 rows of "linha N" and N * 1.25, as libxlsxwriter wrote them.
+    arbenta::teste::escrever_arquivo(original, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_30_linhas.xlsx"));
     const std::string bytes = arbenta::teste::ler_arquivo(original);
     ASSERT_GT(bytes.size(), 1000u);
 
@@ -266,6 +248,81 @@ TEST(LeitorXlsx, PercorrerEntregaAsAbasLidasAntesDaFalha) {
     EXPECT_THROW(percorrer_planilhas(arquivo, [&](const Planilha& p) { lidas.push_back(p.nome + "=" + p.como_grade().at(0).at(0)); }),
                  ErroXlsx);
     EXPECT_EQ(lidas, (std::vector<std::string>{"Boa=7"}));
+}
+
+namespace {
+
+// "aba!linha,coluna=texto" for every cell, as kept by percorrer_planilhas or streamed.
+using Vistas = std::vector<std::string>;
+
+std::string vista(const std::string& aba, int linha, int coluna, std::string_view texto) {
+    return aba + "!" + std::to_string(linha) + "," + std::to_string(coluna) + "=" + std::string(texto);
+}
+
+Vistas em_fluxo(const std::filesystem::path& arquivo, const Limites& limites, Vistas& abas) {
+    Vistas vistas;
+    std::string aba;
+    percorrer_celulas(
+        arquivo,
+        [&](const std::string& nome) {
+            abas.push_back(nome);
+            aba = nome;
+        },
+        [&](const CelulaLida& c) { vistas.push_back(vista(aba, c.linha, c.coluna, c.texto)); }, limites);
+    return vistas;
+}
+
+}  // namespace
+
+// The stream hands over the cells that a whole read keeps, in the same order, each sheet named
+// as its cells begin; a failure comes after the cells read before it, in the same sheet too;
+// and its caps count what it hands over.
+TEST(LeitorXlsx, FluxoDeCelulasComoAsAbasLidas) {
+    PastaTemporaria tmp;
+    // The workbook of another writer (shared strings, numbers, formulas, booleans, two sheets),
+    // and a hand-made one whose middle sheet has no cell.
+    const auto arquivo = tmp / "fluxo.xlsx";
+    arbenta::teste::escrever_arquivo(arquivo, arbenta::teste::ler_dados_teste("xlsx/libxlsxwriter_tipos.xlsx"));
+    const auto tres_abas = tmp / "tres_abas.xlsx";
+    escrever_zip(tres_abas, arbenta::teste::pasta_manual_abas(
+                                {{"Um", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+                                 {"Vazia", ""},
+                                 {"Fim", R"(<row r="10"><c r="C10" t="inlineStr"><is><t>último</t></is></c></row>)"}}));
+    for (const auto& [pasta, nomes] : {std::pair{arquivo, Vistas{"Dados", "Ação Nº2"}}, std::pair{tres_abas, Vistas{"Um", "Vazia", "Fim"}}}) {
+        Vistas guardadas;
+        percorrer_planilhas(pasta, [&](const Planilha& p) {
+            for (const Celula& cel : p.celulas) guardadas.push_back(vista(p.nome, cel.linha, cel.coluna, cel.texto));
+        });
+        Vistas abas;
+        EXPECT_EQ(em_fluxo(pasta, Limites{}, abas), guardadas);
+        EXPECT_EQ(abas, nomes);
+    }
+
+    // Three cells pass a cap of three cells, the fourth does not: the three were handed over.
+    Limites tres;
+    tres.celulas = 3;
+    Vistas lidas;
+    EXPECT_THROW(percorrer_celulas(
+                     arquivo, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, tres),
+                 ErroXlsx);
+    EXPECT_EQ(lidas, (Vistas{"Nome", "Água & <Cia>", "42"}));
+    // The text handed over counts each cell's text, the shared ones too.
+    Limites texto;
+    texto.bytes_texto = std::string("Nome").size() + std::string("Água & <Cia>").size() + 1;
+    lidas.clear();
+    EXPECT_THROW(percorrer_celulas(
+                     arquivo, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, texto),
+                 ErroXlsx);
+    EXPECT_EQ(lidas.size(), 2u);
+
+    // Damaged XML after two cells of a sheet: both were handed over before the failure.
+    const auto quebrado = tmp / "quebrado.xlsx";
+    escrever_zip(quebrado, pasta_manual(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row><row r="2"><c>)"));
+    lidas.clear();
+    EXPECT_THROW(percorrer_celulas(
+                     quebrado, {}, [&](const CelulaLida& cel) { lidas.push_back(std::string(cel.texto)); }, Limites{}),
+                 ErroXlsx);
+    EXPECT_EQ(lidas, (Vistas{"1", "2"}));
 }
 
 TEST(LeitorXlsx, PrimeiraAbaSemLerAsOutras) {

@@ -5,6 +5,7 @@
 #include "core/configuracoes.h"
 #include "core/fernet.h"
 #include "core/loja.h"
+#include "core/tempo_arquivo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,7 +89,10 @@ void guardar_copia_legado(const fs::path& arquivo, const ConteudoLegado& c, cons
         loja::copiar_arquivo(arquivo, destino, true);
         return;
     }
-    loja::gravar_copia(destino, fernet::criptografar(p.chave_loja, c.bytes), fs::last_write_time(arquivo));
+    std::error_code ec;
+    const fs::file_time_type tempo = tempo_modificacao(arquivo, ec);
+    if (ec) throw fs::filesystem_error("não foi possível ler a data do arquivo", arquivo, ec);
+    loja::gravar_copia(destino, fernet::criptografar(p.chave_loja, c.bytes), tempo);
 }
 
 fs::path arquivo_legado(const ParametrosMigracao& p) { return p.pasta_legado / "empresas.json"; }
@@ -173,7 +177,7 @@ int contar_empresas_legado(const fs::path& arquivo) {
 }
 
 std::string texto_pergunta_migracao(const fs::path& pasta_legado, int quantidade) {
-    std::string texto = "Foi encontrada uma instalação anterior do sistema em:\n" + utf8_caminho(pasta_legado) + "\n\n";
+    std::string texto = "Foi encontrada uma instalação anterior do sistema em:\n" + caminho_exibido(pasta_legado) + "\n\n";
     if (quantidade > 0) {
         texto += "Foram encontradas " + std::to_string(quantidade) + " empresa(s) para migrar.\n\n";
     } else {
@@ -190,7 +194,7 @@ std::optional<PerguntaMigracao> verificar_dados_legado(const ParametrosMigracao&
     std::error_code ec;
     if (fs::exists(p.arquivo_loja, ec) && fs::file_size(p.arquivo_loja, ec) > 0 && !ec) return std::nullopt;
     if (!fs::is_directory(p.pasta_legado, ec)) {
-        std::cout << "ℹ Pasta legado não encontrada: " << utf8_caminho(p.pasta_legado) << std::endl;
+        std::cout << "ℹ Pasta legado não encontrada: " << caminho_exibido(p.pasta_legado) << std::endl;
         return std::nullopt;
     }
     const fs::path arquivo = arquivo_legado(p);

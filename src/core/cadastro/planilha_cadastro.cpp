@@ -4,12 +4,14 @@
 #include "core/texto.h"
 #include "core/caminhos.h"
 #include "core/loja.h"
+#include "core/xlsx/escritor_xlsx.h"
 #include "core/xlsx/xlsx_leitor.h"
 
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -39,17 +41,19 @@ std::string gerar_modelo() {
     QTemporaryDir pasta;
     if (!pasta.isValid()) throw ErroPlanilhaCadastro("Não foi possível criar uma pasta temporária: " + pasta.errorString().toStdString());
     const std::filesystem::path temporario = caminho_utf8(pasta.path().toStdString()) / "modelo.xlsx";
-    lxw_workbook* livro = workbook_new(utf8_caminho(temporario).c_str());
-    if (livro == nullptr) throw ErroPlanilhaCadastro("Não foi possível criar o modelo.");
-    lxw_worksheet* aba = workbook_add_worksheet(livro, NOME_ABA_MODELO);
-    lxw_error erro = aba == nullptr ? LXW_ERROR_MEMORY_MALLOC_FAILED : LXW_NO_ERROR;
-    for (lxw_col_t c = 0; aba != nullptr && c < CABECALHO.size() && erro == LXW_NO_ERROR; ++c) {
-        erro = worksheet_write_string(aba, 0, c, CABECALHO[c], nullptr);
-        if (erro == LXW_NO_ERROR) erro = worksheet_write_string(aba, 1, c, EXEMPLO[c], nullptr);
+    try {
+        std::uint64_t bytes_texto = 0;
+        for (const auto* linha : {&CABECALHO, &EXEMPLO})
+            for (const char* texto : *linha) bytes_texto += std::strlen(texto);
+        xlsx::EscritorXlsx livro(temporario, NOME_ABA_MODELO, 2, CABECALHO.size(), bytes_texto);
+        for (const auto* linha : {&CABECALHO, &EXEMPLO}) {
+            livro.nova_linha();
+            for (std::uint32_t c = 0; c < linha->size(); ++c) livro.texto(c, (*linha)[c]);
+        }
+        livro.confirmar();
+    } catch (const ErroArquivo& e) {
+        throw ErroPlanilhaCadastro(std::string("Falha ao gerar o modelo: ") + e.what());
     }
-    const lxw_error erro_fechar = workbook_close(livro);
-    if (erro == LXW_NO_ERROR) erro = erro_fechar;
-    if (erro != LXW_NO_ERROR) throw ErroPlanilhaCadastro(std::string("Falha ao gerar o modelo: ") + lxw_strerror(erro));
     return ler_bytes(temporario);
 }
 

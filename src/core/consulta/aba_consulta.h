@@ -16,6 +16,7 @@
 // cleared, the browser closed (fechar_navegador(false), with the MDF-e tab's two closing lines
 // when one was still held), every entry left "CONSULTANDO" marked "ERRO", the start buttons back.
 // The worker therefore neither pauses at its end nor closes its own browser.
+#include "core/configuracoes.h"
 #include "core/consulta/chave_acesso.h"
 #include "core/consulta/eventos.h"
 #include "core/consulta/lote_consulta.h"
@@ -43,6 +44,9 @@ struct ValoresConsulta {
     Empresa empresa;
     // A single-key run: the one key, cleaned, 44 digits. Empty for a batch run.
     std::vector<ChaveAcesso> chaves;
+    // The settings the run works with (the portal's host, the browser, the reports' root): the
+    // snapshot installed when these values are made, at the click.
+    std::shared_ptr<const Configuracoes> configuracoes = ::arbenta::configuracoes();
 };
 
 // The six option check boxes, as they stand at the moment they are read.
@@ -92,10 +96,11 @@ public:
     // wait; keeps its order with the log lines). The empty text empties it.
     virtual void exibir_resultado(const std::string& texto) = 0;
 
-    // A saved report: the log line "> " + msg and, in the tab whose profile has linhas_link,
-    // under it the clickable line that opens the file manager with that file selected, when the
-    // file exists at that moment ("   ⚠️ Arquivo não encontrado ou caminho inválido" when it does
-    // not, or when caminho is empty). Does not wait; keeps its order with the log lines.
+    // A saved report: the log line "> " + msg and, in the tab whose profile has
+    // regras.aba.linhas_link, under it the clickable line that opens the file manager with that
+    // file selected, when the file exists at that moment ("   ⚠️ Arquivo não encontrado ou caminho
+    // inválido" when it does not, or when caminho is empty). Does not wait; keeps its order with
+    // the log lines.
     virtual void log_msg_link(const std::string& msg, const std::filesystem::path& caminho) = 0;
 };
 

@@ -13,7 +13,7 @@ namespace arbenta::consulta {
 namespace {
 
 std::string com_caminho(std::string_view modelo, const std::filesystem::path& caminho) {
-    const std::string texto = utf8_caminho(caminho);
+    const std::string texto = caminho_exibido(caminho);
     return preencher_modelo(modelo, {{"{caminho}", texto}});
 }
 
@@ -24,12 +24,13 @@ void avisar_lote_vazio(InteracaoUsuario& ui) {
 }  // namespace
 
 void exportar_resultado_lote(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                             const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, InteracaoUsuario& ui) {
-    if (lote.empty() && perfil.txt_avisa_lote_vazio) {
+                             const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                             const SaidaRelatorio& saida, InteracaoUsuario& ui) {
+    if (lote.empty() && perfil.regras.relatorios.txt_avisa_lote_vazio) {
         avisar_lote_vazio(ui);
         return;
     }
-    if (const auto caminho = gerar_relatorio_txt_automatico(perfil, lote, empresa, saida)) {
+    if (const auto caminho = gerar_relatorio_txt_automatico(perfil, lote, empresa, configuracoes, saida)) {
         ui.mostrar_caixa(TipoCaixa::Info, std::string(perfil.titulo_txt_gerado), com_caminho(perfil.texto_txt_gerado, *caminho));
     } else {
         ui.mostrar_caixa(TipoCaixa::Erro, "Erro", std::string(perfil.texto_txt_falhou));
@@ -37,12 +38,13 @@ void exportar_resultado_lote(const PerfilConsulta& perfil, const std::vector<Ite
 }
 
 void exportar_resultado_pdf(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                            const std::optional<Empresa>& empresa, const SaidaRelatorio& saida, InteracaoUsuario& ui) {
+                            const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                            const SaidaRelatorio& saida, InteracaoUsuario& ui) {
     if (lote.empty()) {
         avisar_lote_vazio(ui);
         return;
     }
-    if (perfil.confirma_pdf) {
+    if (perfil.regras.relatorios.confirma_pdf) {
         const std::string resumo = "Resumo do lote:\n\nTotal de chaves: " + std::to_string(lote.size()) +
                                    "\n" + std::string(perfil.rotulo_com) + ": " +
                                    std::to_string(contar_status(lote, perfil.status_com)) + "\n" +
@@ -51,7 +53,7 @@ void exportar_resultado_pdf(const PerfilConsulta& perfil, const std::vector<Item
                                    "\n\nDeseja gerar o relatório PDF?";
         if (!ui.perguntar_sim_nao(std::string(TITULO_CONFIRMAR_PDF), resumo)) return;
     }
-    if (const auto caminho = gerar_relatorio_pdf(perfil, lote, empresa, saida)) {
+    if (const auto caminho = gerar_relatorio_pdf(perfil, lote, empresa, configuracoes, saida)) {
         ui.mostrar_caixa(TipoCaixa::Info, "OK", com_caminho(perfil.texto_pdf_gerado, *caminho));
     } else {
         ui.mostrar_caixa(TipoCaixa::Erro, "Erro", std::string(perfil.texto_pdf_falhou));

@@ -41,7 +41,7 @@ DadosCompetencia obter_competencia_por_chave(std::string_view chave, const Perfi
     d.uf = limpa.substr(0, 2);
     d.ano = "20" + limpa.substr(2, 2);
     d.mes = limpa.substr(4, 2);
-    if (perfil.rejeita_mes_invalido) {
+    if (perfil.regras.chaves.rejeita_mes_invalido) {
         const int mes = (d.mes[0] - '0') * 10 + (d.mes[1] - '0');
         if (mes < 1 || mes > 12) falhar(ERRO_MES, chave);
     }

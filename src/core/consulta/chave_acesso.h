@@ -7,9 +7,9 @@
 // 7-20 issuer's CNPJ, 21-22 model, 23-25 series, 26-34 document number, 35 emission type,
 // 36-43 numeric code, 44 check digit (never verified).
 #include "core/consulta/perfil.h"
+#include "core/erro_com_detalhes.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,10 +21,10 @@ using ChaveAcesso = std::string;
 inline constexpr std::size_t TAMANHO_CHAVE = 44;
 inline constexpr std::string_view UF_BAHIA = "29";
 
-// A bad key; what() is the message the user may see.
-class ErroChave : public std::runtime_error {
+// A bad key; what() is the message the user may see, its details "chave de acesso".
+class ErroChave : public ErroComDetalhes {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroChave(const std::string& mensagem) : ErroComDetalhes(mensagem, "chave de acesso") {}
 };
 
 // The competence of a key: uf digits 1-2, ano "20" + digits 3-4, mes digits 5-6,

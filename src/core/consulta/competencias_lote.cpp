@@ -21,7 +21,7 @@ std::set<std::string> verificar_competencias_do_lote(const std::vector<ItemLote>
             // a month outside 01-12: not a competence of the batch
         }
     }
-    if (perfil.avisa_competencias_mistas && competencias.size() > 1 && log) {
+    if (perfil.regras.chaves.avisa_competencias_mistas && competencias.size() > 1 && log) {
         std::string lista;
         for (const std::string& c : competencias) {
             if (!lista.empty()) lista += ", ";

@@ -2,13 +2,15 @@
 
 #include "core/caminhos.h"
 #include "core/config.h"
+#include "core/consulta/conjunto_chaves.h"
 #include "core/consulta/leitor_chaves.h"
 #include "core/consulta/modelo_texto.h"
-#include "core/processador/texto.h"
+#include "core/texto.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 
 namespace arbenta::consulta {
 
@@ -46,31 +48,42 @@ void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil
         return;
     }
     const RegistroLog log = [&r](const std::string& linha) { r.linhas_log.push_back(linha); };
-    const ChavesLidas lidas = leitor == LeitorArquivo::Excel ? extrair_chaves_excel(caminho, perfil, log)
-                                                              : extrair_chaves_texto(caminho, perfil, log);
-    r.incompleta = lidas.incompleta();
-    if (lidas.chaves.empty()) {
+    // The keys are taken as the reader meets them: Bahia keys set aside, each other key kept at
+    // its first occurrence. A reader's key is always 44 digits, already clean.
+    ConjuntoChaves tomadas;
+    {
+        // Sized at once for as many keys as a file of this size may hold (a workbook packs a key
+        // into about 8 bytes, a text into 45), up to a million: a list of that size never waits
+        // for its index to grow, and an index larger than its keys costs no memory.
+        std::error_code erro;
+        const auto tamanho = std::filesystem::file_size(caminho, erro);
+        if (!erro) {
+            const auto previstas = static_cast<std::size_t>(
+                std::min<std::uintmax_t>(tamanho / (leitor == LeitorArquivo::Excel ? 8 : TAMANHO_CHAVE + 1), 1'000'000));
+            tomadas.reservar(previstas);
+        }
+    }
+    std::size_t lidas = 0;
+    const AoAcharChave ao_achar = [&](std::string_view chave) {
+        ++lidas;
+        if (perfil.regras.importacao.ignora_bahia && chave.substr(0, UF_BAHIA.size()) == UF_BAHIA)
+            ++r.bahia;
+        else
+            tomadas.adicionar(chave);
+    };
+    const LeituraChaves leitura = leitor == LeitorArquivo::Excel ? extrair_chaves_excel(caminho, perfil, log, ao_achar)
+                                                                 : extrair_chaves_texto(caminho, perfil, log, ao_achar);
+    tomadas.concluir();
+    r.incompleta = leitura.incompleta();
+    r.duplicadas = lidas - r.bahia - tomadas.tamanho();
+    if (lidas == 0) {
         r.caixa = {TipoCaixa::Aviso, std::string(perfil.titulo_sem_chave), std::string(perfil.texto_sem_chave)};
         return;
     }
 
     std::vector<ItemLote> lote;
-    lote.reserve(lidas.chaves.size());
-    std::unordered_set<std::string> vistas;
-    vistas.reserve(lidas.chaves.size());
-    for (const ChaveAcesso& lida : lidas.chaves) {
-        ChaveAcesso chave = limpar_chave(lida);
-        if (chave.size() != TAMANHO_CHAVE) continue;
-        if (perfil.ignora_bahia && chave_eh_bahia(chave)) {
-            ++r.bahia;
-            continue;
-        }
-        if (!vistas.insert(chave).second) {
-            ++r.duplicadas;
-            continue;
-        }
-        lote.push_back(novo_item_lote(std::move(chave), perfil));
-    }
+    lote.reserve(tomadas.tamanho());
+    for (std::size_t i = 0; i < tomadas.tamanho(); ++i) lote.push_back(novo_item_lote(ChaveAcesso(tomadas[i]), perfil));
     r.importadas = lote.size();
 
     if (lote.empty()) {
@@ -88,9 +101,9 @@ void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil
     r.novo_lote = std::move(lote);
     const std::string arquivo = nome_arquivo_utf8(caminho);
     if (r.incompleta) {
-        for (auto& linha : linhas_relatorio(perfil.log_parcial, r, arquivo, lidas.falha)) r.linhas_log.push_back(linha);
+        for (auto& linha : linhas_relatorio(perfil.log_parcial, r, arquivo, leitura.falha)) r.linhas_log.push_back(linha);
         r.caixa = {TipoCaixa::Aviso, std::string(perfil.titulo_parcial),
-                   juntar_linhas(linhas_relatorio(perfil.texto_parcial, r, arquivo, lidas.falha))};
+                   juntar_linhas(linhas_relatorio(perfil.texto_parcial, r, arquivo, leitura.falha))};
     } else {
         for (auto& linha : linhas_relatorio(perfil.log_sucesso, r, arquivo, {})) r.linhas_log.push_back(linha);
         r.caixa = {TipoCaixa::Info, std::string(perfil.titulo_sucesso),
@@ -103,7 +116,7 @@ void importar(const std::filesystem::path& caminho, const PerfilConsulta& perfil
 std::vector<FiltroArquivo> filtros_importacao(const PerfilConsulta& perfil) {
     std::vector<FiltroArquivo> filtros{
         {"Arquivos Excel", "*.xlsx *.xlsm"}, {"Arquivos CSV", "*.csv"}, {"Arquivos TXT", "*.txt"}};
-    if (perfil.filtro_todos_arquivos) filtros.push_back({"Todos os arquivos", "*.*"});
+    if (perfil.regras.importacao.filtro_todos_arquivos) filtros.push_back({"Todos os arquivos", "*.*"});
     return filtros;
 }
 
@@ -111,7 +124,7 @@ std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& pe
     const std::filesystem::path downloads = config::CAMINHO_LEGADO() / "Downloads";
     PastasImportacao pastas;
     pastas.destinatario = downloads / caminho_utf8("Destinatário");
-    if (perfil.pergunta_origem) pastas.emitente = downloads / "Emitente";
+    if (perfil.regras.importacao.pergunta_origem) pastas.emitente = downloads / "Emitente";
     for (const auto* pasta : {&pastas.destinatario, &pastas.emitente}) {
         if (pasta->empty()) continue;
         std::error_code erro;
@@ -122,9 +135,11 @@ std::optional<PastasImportacao> criar_pastas_importacao(const PerfilConsulta& pe
 }
 
 LeitorArquivo escolher_leitor(const std::filesystem::path& caminho, const PerfilConsulta& perfil) {
-    const std::string extensao = processador::texto::minusculas(utf8_caminho(caminho.extension()));
+    const std::string extensao = minusculas(utf8_caminho(caminho.extension()));
     if (extensao == ".xlsx" || extensao == ".xlsm") return LeitorArquivo::Excel;
-    if (extensao == ".csv" || extensao == ".txt" || perfil.outras_extensoes_como_texto) return LeitorArquivo::Texto;
+    if (extensao == ".csv" || extensao == ".txt" || perfil.regras.importacao.outras_extensoes_como_texto) {
+        return LeitorArquivo::Texto;
+    }
     return LeitorArquivo::Recusado;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The import of a key file into a consultation batch, for both tabs, without the dialogs: the tab
 // checks that no run is in progress, creates the start folders, asks (CT-e) the origin, shows the
-// file dialog, and hands the chosen file here; it then writes the log lines, replaces its batch
-// when a new one is returned, and shows the box.
+// file dialog, and hands the chosen file here, on a worker thread; back on the UI thread it then
+// writes the log lines, replaces its batch when a new one is returned, and shows the box.
 #include "core/consulta/item_lote.h"
 #include "core/consulta/perfil.h"
 #include "core/interacao.h"
@@ -17,6 +17,8 @@
 namespace arbenta::consulta {
 
 inline constexpr std::string_view TITULO_DIALOGO_IMPORTACAO = "Selecione o arquivo com as chaves";
+// Logged as the chosen file begins to be read, away from the window ({arquivo}: its name).
+inline constexpr std::string_view LOG_LENDO_ARQUIVO = "⏳ Lendo chaves do arquivo: {arquivo}";
 // The CT-e tab's Yes/No/Cancel question: Yes "Destinatário", No "Emitente", Cancel ends the import.
 inline constexpr std::string_view TITULO_ORIGEM_ARQUIVO = "Origem do Arquivo";
 inline constexpr std::string_view TEXTO_ORIGEM_ARQUIVO =
@@ -72,7 +74,8 @@ struct ResultadoImportacao {
 };
 
 // Reads the chosen file with the profile's reader and builds the new batch and the report.
-// Never throws: any failure becomes the profile's "Erro" box.
+// Never throws: any failure becomes the profile's "Erro" box. Touches no widget: it may run on
+// any thread.
 ResultadoImportacao importar_arquivo_chaves(const std::filesystem::path& caminho, const PerfilConsulta& perfil);
 
 }  // namespace arbenta::consulta

@@ -14,11 +14,11 @@ ItemLote novo_item_lote(ChaveAcesso chave, const PerfilConsulta& perfil) {
 }
 
 std::string_view icone_status(std::string_view status, const PerfilConsulta& perfil) {
-    if (status == STATUS_PENDENTE) return "⏳";
-    if (status == STATUS_CONSULTANDO) return "🔎";
-    if (status == perfil.status_com) return "✅";
-    if (status == perfil.status_sem) return "ℹ️";
-    return "❌";
+    if (status == STATUS_PENDENTE) return ICONES_STATUS[0];
+    if (status == STATUS_CONSULTANDO) return ICONES_STATUS[1];
+    if (status == perfil.status_com) return ICONES_STATUS[2];
+    if (status == perfil.status_sem) return ICONES_STATUS[3];
+    return ICONES_STATUS[4];
 }
 
 bool aguarda_consulta(const ItemLote& item) { return item.status == STATUS_PENDENTE || item.status == STATUS_ERRO; }

@@ -28,7 +28,10 @@ Eventos eventos_vazios(const PerfilConsulta& perfil);
 // A pending entry: status "PENDENTE", no message, no events.
 ItemLote novo_item_lote(ChaveAcesso chave, const PerfilConsulta& perfil);
 
-// ⏳ pending, 🔎 being consulted, ✅ found, ℹ️ not found; ❌ for "ERRO" and any other text.
+// The icons of the batch list: ⏳ pending, 🔎 being consulted, ✅ found, ℹ️ not found, ❌ error.
+inline constexpr std::string_view ICONES_STATUS[] = {"⏳", "🔎", "✅", "ℹ️", "❌"};
+
+// The icon of a status; ❌ for "ERRO" and any other text.
 std::string_view icone_status(std::string_view status, const PerfilConsulta& perfil);
 
 // True for the entries that a batch run consults: "PENDENTE" and "ERRO".

@@ -1,8 +1,6 @@
 #include "core/consulta/leitor_chaves.h"
 
 #include "core/caminhos.h"
-#include "core/consulta/varredura_chaves.h"
-#include "core/xlsx/xlsx_leitor.h"
 
 #include <fstream>
 
@@ -10,26 +8,34 @@ namespace arbenta::consulta {
 
 namespace {
 
-void registrar_falha(ChavesLidas& lidas, std::string falha, const char* prefixo, const PerfilConsulta& perfil,
+void registrar_falha(LeituraChaves& leitura, std::string falha, const char* prefixo, const PerfilConsulta& perfil,
                      const RegistroLog& log) {
-    lidas.falha = std::move(falha);
-    if (perfil.registra_falhas_leitura && log) log(prefixo + lidas.falha);
+    leitura.falha = std::move(falha);
+    if (perfil.regras.importacao.registra_falhas_leitura && log) log(prefixo + leitura.falha);
 }
 
 }  // namespace
 
-ChavesLidas extrair_chaves_texto(const std::filesystem::path& caminho, const PerfilConsulta& perfil,
-                                 const RegistroLog& log) {
+xlsx::Limites limites_lista_chaves() {
+    xlsx::Limites limites;
+    limites.celulas = limites.elementos_celula;
+    limites.bytes_texto = std::size_t{512} * 1024 * 1024;
+    limites.bytes_compartilhados = std::size_t{128} * 1024 * 1024;
+    return limites;
+}
+
+LeituraChaves extrair_chaves_texto(const std::filesystem::path& caminho, const PerfilConsulta& perfil,
+                                   const RegistroLog& log, const AoAcharChave& ao_achar) {
     constexpr const char* PREFIXO = "❌ Erro ao ler TXT/CSV: ";
-    ChavesLidas lidas;
+    LeituraChaves leitura;
     try {
         std::ifstream in(caminho, std::ios::binary);
         if (!in.is_open()) {
-            registrar_falha(lidas, "Não foi possível abrir o arquivo: " + nome_arquivo_utf8(caminho), PREFIXO, perfil, log);
-            return lidas;
+            registrar_falha(leitura, "Não foi possível abrir o arquivo: " + nome_arquivo_utf8(caminho), PREFIXO, perfil, log);
+            return leitura;
         }
         // Read block by block, so that a huge file picked by mistake never sits whole in memory.
-        VarredorTexto varredor(lidas.chaves);
+        VarredorTexto varredor(ao_achar);
         std::string bloco(std::size_t{1} << 20, '\0');
         while (in) {
             in.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
@@ -37,29 +43,31 @@ ChavesLidas extrair_chaves_texto(const std::filesystem::path& caminho, const Per
             if (n > 0) varredor.alimentar(std::string_view(bloco.data(), static_cast<std::size_t>(n)));
         }
         if (in.bad())  // the digits cut off at the failure are not taken as a key
-            registrar_falha(lidas, "Não foi possível ler o arquivo até o fim: " + nome_arquivo_utf8(caminho), PREFIXO,
+            registrar_falha(leitura, "Não foi possível ler o arquivo até o fim: " + nome_arquivo_utf8(caminho), PREFIXO,
                             perfil, log);
         else
             varredor.terminar();
     } catch (const std::exception& e) {
-        registrar_falha(lidas, e.what(), PREFIXO, perfil, log);
+        registrar_falha(leitura, e.what(), PREFIXO, perfil, log);
     }
-    return lidas;
+    return leitura;
 }
 
-ChavesLidas extrair_chaves_excel(const std::filesystem::path& caminho, const PerfilConsulta& perfil,
-                                 const RegistroLog& log) {
-    ChavesLidas lidas;
+LeituraChaves extrair_chaves_excel(const std::filesystem::path& caminho, const PerfilConsulta& perfil,
+                                   const RegistroLog& log, const AoAcharChave& ao_achar) {
+    LeituraChaves leitura;
     try {
-        xlsx::percorrer_planilhas(caminho, [&](const xlsx::Planilha& planilha) {
-            if (perfil.registra_abas && log) log("📊 Lendo aba do Excel: " + planilha.nome);
-            for (const xlsx::Celula& celula : planilha.celulas)
-                chaves_da_celula(celula.texto, perfil.remove_virgulas, lidas.chaves);
-        });
+        xlsx::percorrer_celulas(
+            caminho,
+            [&](const std::string& aba) {
+                if (perfil.regras.importacao.registra_abas && log) log("📊 Lendo aba do Excel: " + aba);
+            },
+            [&](const xlsx::CelulaLida& celula) { chaves_da_celula(celula.texto, perfil.regras.importacao.remove_virgulas, ao_achar); },
+            limites_lista_chaves());
     } catch (const std::exception& e) {
-        registrar_falha(lidas, e.what(), "❌ Erro ao ler Excel: ", perfil, log);
+        registrar_falha(leitura, e.what(), "❌ Erro ao ler Excel: ", perfil, log);
     }
-    return lidas;
+    return leitura;
 }
 
 }  // namespace arbenta::consulta

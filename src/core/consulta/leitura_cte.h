@@ -13,10 +13,11 @@ namespace arbenta::consulta {
 // Ten or more ASCII digits and nothing else.
 bool protocolo_valido(std::string_view protocolo);
 
-// The protocol of the authorised CT-e: the first row (each row once, in document order, with
-// its own text and links) whose text, upper-cased, holds "CT-E", "AUTORIZADO" and "610600" and
-// that has a link whose compact text is a valid protocol; that link's text. Nothing when no row
-// gives one. Throws only when the page cannot be parsed at all (no memory).
+// The protocol of the authorised CT-e: the first row (each row once, in document order; its
+// text and links are everything beneath it, inner tables included) whose text, upper-cased,
+// holds "CT-E", "AUTORIZADO" and "610600" and that has a link whose compact text is a valid
+// protocol; the first such link's text. Nothing when no row gives one. Linear in the page.
+// Throws only when the page cannot be parsed at all (no memory).
 std::optional<std::string> localizar_protocolo_cte(std::string_view fonte);
 
 // "//a[text()='P']" (exato) or "//a[contains(text(),'P')]". Built only from a valid protocol:
@@ -28,7 +29,8 @@ std::string xpath_link_protocolo(std::string_view protocolo, bool exato);
 // table row that names "CT-e" or "Emitente") and "Modal" take theirs (the last such label
 // wins), "Chave de Acesso" and "Data Evento" only fill what is still empty. Without a key from
 // the labels, the first run of exactly 44 digits of the page text that no letter, digit or
-// underscore touches. Never throws: a failure keeps the fields found so far.
+// underscore touches. Never throws: a failure keeps the fields found so far. Linear in the page,
+// however many labels share one row.
 InfoCte extrair_chave_cte_do_html(std::string_view fonte);
 
 }  // namespace arbenta::consulta

@@ -37,7 +37,7 @@ std::string LoteConsulta::texto_resumo() const {
     return s;
 }
 
-std::string LoteConsulta::texto_lista() const {
+std::string LoteConsulta::texto_lista(std::string_view apos_icone) const {
     if (chaves_lote_.empty()) return std::string(LISTA_VAZIA);
     constexpr std::size_t LARGURA_STATUS = 20;
     const std::size_t mostradas = std::min(chaves_lote_.size(), LIMITE_LINHAS_LISTA);
@@ -51,19 +51,28 @@ std::string LoteConsulta::texto_lista() const {
         s += posicao;
         s += ". ";
         s += icone_status(item.status, *perfil_);
-        s += ' ';
+        s += apos_icone;
         s += item.status;
         // Status texts are ASCII, so bytes are characters here.
         if (item.status.size() < LARGURA_STATUS) s.append(LARGURA_STATUS - item.status.size(), ' ');
         s += ' ';
         s += item.chave;
     }
-    if (chaves_lote_.size() > LIMITE_LINHAS_LISTA && perfil_->nota_limite_lista)
+    if (chaves_lote_.size() > LIMITE_LINHAS_LISTA && perfil_->regras.lote.nota_limite_lista)
         s += "\n\n... exibindo somente as primeiras " + std::to_string(LIMITE_LINHAS_LISTA) + " chaves.";
     return s;
 }
 
+std::optional<std::size_t> LoteConsulta::linha_consultando() const {
+    const std::size_t mostradas = std::min(chaves_lote_.size(), LIMITE_LINHAS_LISTA);
+    for (std::size_t i = 0; i < mostradas; ++i) {
+        if (chaves_lote_[i].status == STATUS_CONSULTANDO) return i;
+    }
+    return std::nullopt;
+}
+
 void LoteConsulta::reiniciar() {
+    ++geracao_;
     for (ItemLote& item : chaves_lote_) {
         item.status = std::string(STATUS_PENDENTE);
         item.mensagem.clear();

@@ -41,7 +41,10 @@ public:
     bool vazio() const { return chaves_lote_.empty(); }
 
     // The whole batch replaced (an import), every earlier status and result dropped.
-    void substituir(std::vector<ItemLote> novo) { chaves_lote_ = std::move(novo); }
+    void substituir(std::vector<ItemLote> novo) {
+        chaves_lote_ = std::move(novo);
+        ++geracao_;
+    }
 
     // Sets status and message (empty when none is given) of the entry at the 0-based position,
     // and its events when a list is given (also an empty one). A position outside the batch
@@ -54,12 +57,21 @@ public:
 
     // One line per entry for the first 300 ("001. ⏳ PENDENTE             <key>"), joined by line
     // breaks; "Nenhuma chave importada." when empty; past 300 entries, where the profile says so,
-    // an empty line and "... exibindo somente as primeiras 300 chaves.".
-    std::string texto_lista() const;
+    // an empty line and "... exibindo somente as primeiras 300 chaves.". apos_icone stands between
+    // the icon and the status (a tab, where the box aligns the status column itself).
+    std::string texto_lista(std::string_view apos_icone = " ") const;
+    // The line of the list (0-based) of the first entry being consulted, when the list shows one.
+    std::optional<std::size_t> linha_consultando() const;
 
     // Every entry back to "PENDENTE" with no message and no events.
     void reiniciar();
-    void limpar() { chaves_lote_.clear(); }
+    void limpar() {
+        chaves_lote_.clear();
+        ++geracao_;
+    }
+    // Changes with every import, clear and restart (not with the update of one entry), so that a
+    // view knows when it shows another batch.
+    std::size_t geracao() const { return geracao_; }
 
     // At the end of a run: every entry still "CONSULTANDO" becomes "ERRO" with the message and no
     // events, so that the next batch start consults it again. The number of entries changed.
@@ -71,6 +83,7 @@ public:
 private:
     const PerfilConsulta* perfil_;
     std::vector<ItemLote> chaves_lote_;
+    std::size_t geracao_ = 0;
 };
 
 }  // namespace arbenta::consulta

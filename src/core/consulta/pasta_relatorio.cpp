@@ -1,9 +1,9 @@
 #include "core/consulta/pasta_relatorio.h"
 
 #include "core/caminhos.h"
-#include "core/config.h"
 #include "core/consulta/competencias_lote.h"
 #include "core/texto.h"
+#include "core/tipo_caminho.h"
 
 #include <system_error>
 
@@ -18,7 +18,7 @@ constexpr std::string_view PROIBIDOS_WINDOWS = "<>:\"/\\|?*";
 constexpr std::size_t CARACTERES_COM_CNPJ = 20;
 
 [[noreturn]] void falhar_pasta(const std::string& acao, const fs::path& pasta, const std::error_code& erro) {
-    throw ErroRelatorio("Não foi possível " + acao + " a pasta " + utf8_caminho(pasta) + ": " +
+    throw ErroRelatorio("Não foi possível " + acao + " a pasta " + caminho_exibido(pasta) + ": " +
                         (erro ? erro.message() : std::string("não é uma pasta")));
 }
 
@@ -29,10 +29,7 @@ void criar_pastas(const fs::path& pasta) {
     if (erro || !fs::is_directory(pasta, erro)) falhar_pasta("criar", pasta, erro);
 }
 
-bool pasta_de_verdade(const fs::directory_entry& entrada) {
-    std::error_code erro;
-    return entrada.symlink_status(erro).type() == fs::file_type::directory && !erro;
-}
+bool pasta_de_verdade(const fs::directory_entry& entrada) { return pasta_real(entrada.path()); }
 
 bool maiuscula_ascii_igual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -77,22 +74,23 @@ bool nome_da_empresa(std::string_view nome, const std::string& cnpj, bool tolera
 // The first real folder of the base folder that belongs to the company, in listing order.
 std::optional<fs::path> procurar_pasta_empresa(const fs::path& base, const std::string& cnpj,
                                                const PerfilConsulta& perfil, const SaidaRelatorio& saida) {
+    const bool tolerante = perfil.regras.relatorios.busca_pasta_tolerante;
     std::error_code erro;
     fs::directory_iterator it(base, erro);
     for (; !erro && it != fs::directory_iterator(); it.increment(erro)) {
-        if (pasta_de_verdade(*it) && nome_da_empresa(nome_arquivo_utf8(it->path()), cnpj, perfil.busca_pasta_tolerante))
+        if (pasta_de_verdade(*it) && nome_da_empresa(nome_arquivo_utf8(it->path()), cnpj, tolerante))
             return it->path();
     }
     if (!erro) return std::nullopt;
-    if (!perfil.ignora_falha_listagem) falhar_pasta("listar", base, erro);
+    if (!perfil.regras.relatorios.ignora_falha_listagem) falhar_pasta("listar", base, erro);
     saida.registrar("⚠️ Erro ao procurar pasta do CNPJ: " + erro.message());
     return std::nullopt;
 }
 
 }  // namespace
 
-fs::path obter_pasta_raiz() {
-    const fs::path raiz = config::CAMINHO_LEGADO();
+fs::path obter_pasta_raiz(const Configuracoes& configuracoes) {
+    const fs::path raiz = configuracoes.legado_raiz;
     criar_pastas(raiz);
     return raiz;
 }
@@ -131,23 +129,24 @@ std::string nome_pasta_empresa(const std::string& cnpj, std::string_view nome) {
 }
 
 fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                               const std::optional<Empresa>& empresa, const SaidaRelatorio& saida) {
+                               const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                               const SaidaRelatorio& saida) {
     const std::string nome = nome_empresa(empresa);
     const std::string cnpj = cnpj_empresa(empresa);
     if (cnpj.empty()) throw ErroRelatorio(std::string(perfil.erro_sem_cnpj));
     const DadosCompetencia competencia = obter_competencia_por_chave(obter_chave_base_relatorio(lote, perfil), perfil);
 
-    const fs::path base = obter_pasta_raiz() / "Downloads" / caminho_utf8("Destinatário") / competencia.ano /
+    const fs::path base = obter_pasta_raiz(configuracoes) / "Downloads" / caminho_utf8("Destinatário") / competencia.ano /
                           competencia.mes / std::string(perfil.pasta_consultas);
     criar_pastas(base);
     const auto registrar = [&](const std::string& linha) {
-        if (perfil.registra_busca_pasta) saida.registrar(linha);
+        if (perfil.regras.relatorios.registra_busca_pasta) saida.registrar(linha);
     };
-    registrar("📁 Pasta base da competência: " + utf8_caminho(base));
+    registrar("📁 Pasta base da competência: " + caminho_exibido(base));
     registrar("🔎 Procurando pasta que começa com o CNPJ: " + cnpj);
 
     if (auto achada = procurar_pasta_empresa(base, cnpj, perfil, saida)) {
-        registrar("✅ Pasta correspondente encontrada: " + utf8_caminho(*achada));
+        registrar("✅ Pasta correspondente encontrada: " + caminho_exibido(*achada));
         return *achada;
     }
 
@@ -155,9 +154,9 @@ fs::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<I
     std::error_code erro;
     fs::create_directory(pasta, erro);
     // Only a real folder: a file or a link of that name is not the company's folder.
-    if (erro || fs::symlink_status(pasta, erro).type() != fs::file_type::directory) falhar_pasta("criar", pasta, erro);
+    if (erro || !pasta_real(pasta)) falhar_pasta("criar", pasta, erro);
     registrar("⚠️ Pasta do CNPJ não encontrada.");
-    registrar("📁 Pasta criada automaticamente: " + utf8_caminho(pasta));
+    registrar("📁 Pasta criada automaticamente: " + caminho_exibido(pasta));
     return pasta;
 }
 

@@ -3,31 +3,34 @@
 // setting), "Downloads", "Destinatário", the year and the month of the batch's first key, the
 // profile's "Consultas_..." folder, and one folder per company, found by its CNPJ digits or made.
 //
-// The company is an argument everywhere: the report buttons pass the company picked now, a batch
-// run the copy of the company it started with.
+// The company and the settings are arguments everywhere: the report buttons pass the company
+// picked now and the settings of the program, a batch run the copy of the company and the settings
+// it started with.
+#include "core/configuracoes.h"
 #include "core/consulta/item_lote.h"
 #include "core/consulta/perfil.h"
 #include "core/consulta/saida_relatorio.h"
 #include "core/empresa.h"
+#include "core/erro_com_detalhes.h"
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace arbenta::consulta {
 
-// A report that cannot be filed; what() is the reason for the error line.
-class ErroRelatorio : public std::runtime_error {
+// A report that cannot be filed; what() is the reason for the error line, its details "pasta do
+// relatório".
+class ErroRelatorio : public ErroComDetalhes {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ErroRelatorio(const std::string& mensagem) : ErroComDetalhes(mensagem, "pasta do relatório") {}
 };
 
-// The fixed root of the reports, created with any missing parent. The same whatever folder the
-// program runs from. Throws ErroRelatorio.
-std::filesystem::path obter_pasta_raiz();
+// The fixed root of the reports (the settings' [legacy] root), created with any missing parent.
+// The same whatever folder the program runs from. Throws ErroRelatorio.
+std::filesystem::path obter_pasta_raiz(const Configuracoes& configuracoes);
 
 // A company name made fit for a folder name: trimmed; the nine characters Windows forbids
 // (< > : " / \ | ? *) and control characters removed; every run of white space one blank;
@@ -52,16 +55,19 @@ std::string nome_pasta_empresa(const std::string& cnpj, std::string_view nome);
 // folder. The MDF-e profile logs each step and takes a failed listing as no match; the CT-e
 // profile logs nothing and fails. Throws ErroRelatorio or ErroChave.
 std::filesystem::path obter_pasta_relatorio(const PerfilConsulta& perfil, const std::vector<ItemLote>& lote,
-                                            const std::optional<Empresa>& empresa, const SaidaRelatorio& saida);
+                                            const std::optional<Empresa>& empresa, const Configuracoes& configuracoes,
+                                            const SaidaRelatorio& saida);
 
 inline std::filesystem::path obter_pasta_relatorio_fora_ba(const std::vector<ItemLote>& lote,
                                                            const std::optional<Empresa>& empresa,
+                                                           const Configuracoes& configuracoes,
                                                            const SaidaRelatorio& saida) {
-    return obter_pasta_relatorio(PERFIL_MDFE, lote, empresa, saida);
+    return obter_pasta_relatorio(PERFIL_MDFE, lote, empresa, configuracoes, saida);
 }
 inline std::filesystem::path obter_pasta_relatorio_cte(const std::vector<ItemLote>& lote,
-                                                       const std::optional<Empresa>& empresa) {
-    return obter_pasta_relatorio(PERFIL_CTE, lote, empresa, {});
+                                                       const std::optional<Empresa>& empresa,
+                                                       const Configuracoes& configuracoes) {
+    return obter_pasta_relatorio(PERFIL_CTE, lote, empresa, configuracoes, {});
 }
 
 }  // namespace arbenta::consulta

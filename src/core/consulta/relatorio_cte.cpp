@@ -116,7 +116,7 @@ void escrever_pdf_cte(const std::filesystem::path& caminho, const CabecalhoRelat
         etapa = "chave " + std::to_string(i + 1) + " de " + std::to_string(lote.size());
         linha_item(doc, lote[i]);
     }
-    etapa = "gravação de " + utf8_caminho(caminho);
+    etapa = "gravação de " + caminho_exibido(caminho);
     doc.salvar(caminho);
 }
 

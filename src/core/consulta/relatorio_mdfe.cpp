@@ -108,8 +108,8 @@ std::string evento_para_tabela(std::string evento) {
     constexpr std::string_view CODIGO = " (Cód.: 610614)";
     for (std::size_t p = evento.find(CODIGO); p != std::string::npos; p = evento.find(CODIGO, p)) evento.erase(p, CODIGO.size());
     evento = aparar(evento);
-    if (pdf::prefixo_caracteres(evento, LIMITE_EVENTO).size() < evento.size())
-        return pdf::cortar_caracteres(evento, CORTE_EVENTO) + "...";
+    if (prefixo_caracteres(evento, LIMITE_EVENTO).size() < evento.size())
+        return cortar_caracteres(evento, CORTE_EVENTO) + "...";
     return evento;
 }
 
@@ -120,7 +120,7 @@ void linha_item(DocumentoPdf& doc, const ItemLote& item, const FuncaoLog& log) {
     if (item.status == PERFIL_MDFE.status_com && !eventos.empty()) {
         if (const auto antigo = obter_mdfe_mais_antigo(eventos, log)) {
             celulas[2] = evento_para_tabela(antigo->evento);
-            celulas[3] = pdf::cortar_caracteres(data_para_exibicao(antigo->data), CORTE_DATA);
+            celulas[3] = cortar_caracteres(data_para_exibicao(antigo->data), CORTE_DATA);
             celulas[4] = antigo->protocolo;
             celulas[5] = "OK";
         }
@@ -145,7 +145,7 @@ std::string montar_txt_mdfe(const CabecalhoRelatorio& c, const std::vector<ItemL
     t.linha("COMPETÊNCIA.........: " + c.competencia.competencia);
     t.linha("DATA DE GERAÇÃO.....: " + c.data_geracao);
     t.linha("ARQUIVO.............: " + c.arquivo);
-    t.linha("PASTA...............: " + utf8_caminho(c.pasta));
+    t.linha("PASTA...............: " + caminho_exibido(c.pasta));
     t.linha();
     t.linha("RESUMO");
     t.regua('-');
@@ -187,7 +187,7 @@ void escrever_pdf_mdfe(const std::filesystem::path& caminho, const CabecalhoRela
         etapa = "chave " + std::to_string(i + 1) + " de " + std::to_string(lote.size());
         linha_item(doc, lote[i], log);
     }
-    etapa = "gravação de " + utf8_caminho(caminho);
+    etapa = "gravação de " + caminho_exibido(caminho);
     doc.salvar(caminho);
 }
 

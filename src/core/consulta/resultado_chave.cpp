@@ -47,14 +47,14 @@ ResultadoChave resultado_da_extracao(const PerfilConsulta& perfil, ChaveAcesso c
 }
 
 Eventos eventos_que_contam(const PerfilConsulta& perfil, const Eventos& eventos) {
-    if (perfil.so_autorizados_com_cte && std::holds_alternative<std::vector<EventoMdfe>>(eventos)) {
+    if (perfil.regras.execucoes.so_autorizados_com_cte && std::holds_alternative<std::vector<EventoMdfe>>(eventos)) {
         return filtrar_eventos_mdfe_autorizado(eventos_mdfe(eventos));
     }
     return eventos;
 }
 
 ResultadoChave resultado_para_lote(const PerfilConsulta& perfil, ResultadoChave r) {
-    if (!perfil.so_autorizados_com_cte || r.status != perfil.status_com) return r;
+    if (!perfil.regras.execucoes.so_autorizados_com_cte || r.status != perfil.status_com) return r;
     r.eventos = eventos_que_contam(perfil, r.eventos);
     const std::size_t n = quantidade_eventos(r.eventos);
     if (n > 0) {

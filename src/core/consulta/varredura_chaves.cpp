@@ -3,16 +3,35 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace arbenta::consulta {
 
 namespace {
 
-bool letra_ascii(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+enum Classe : std::uint8_t { SEPARADOR, PALAVRA, DIGITO, ALTO };
 
-// Controls that no text file holds: everything below the blank except tab, line feed, vertical
-// tab, form feed, carriage return and the four separators 0x1C-0x1F (white space), and DEL.
-bool controle_binario(unsigned char c) { return c < 0x09 || (c >= 0x0E && c <= 0x1B) || c == 0x7F; }
+// The class of each byte: ASCII letters and the underscore are word characters, every other
+// byte below 0x80 that is not a digit (controls included) a separator; bytes from 0x80 start or
+// continue a multi-byte sequence.
+constexpr std::array<Classe, 256> CLASSES = [] {
+    std::array<Classe, 256> c{};
+    for (int b = 0; b < 256; ++b) {
+        if (b >= '0' && b <= '9')
+            c[b] = DIGITO;
+        else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_')
+            c[b] = PALAVRA;
+        else if (b >= 0x80)
+            c[b] = ALTO;
+        else
+            c[b] = SEPARADOR;
+    }
+    return c;
+}();
+
+bool digito(unsigned char b) { return static_cast<unsigned char>(b - '0') < 10; }
 
 // A complete UTF-8 sequence at the start of p: its length (2 to 4), 0 when the first byte does not
 // start a valid sequence, or -1 when the bytes end before a sequence that is valid so far is done.
@@ -47,51 +66,63 @@ int decodificar(const unsigned char* p, std::size_t n, char32_t& cp) {
     return comprimento;
 }
 
-bool palavra_unicode(char32_t cp) { return cp < 0xA0 || QChar::isLetterOrNumber(cp); }
-
 }  // namespace
 
-void VarredorTexto::caractere(Tipo tipo, char c) {
-    inicio_ = false;
-    if (tipo == Tipo::Digito) {
-        if (digitos_ < TAMANHO_CHAVE) run_[digitos_] = c;
-        if (digitos_ <= TAMANHO_CHAVE) ++digitos_;
-        return;
+void VarredorTexto::digitos(const unsigned char* p, std::size_t n) {
+    if (descartado_) {
+        descartado_ = false;
+        // Digits on both sides of a dropped byte: the run before it has a digit beside it, and so
+        // has the run after it.
+        if (digitos_ > 0) {
+            digitos_ = 0;
+            antes_palavra_ = true;
+        }
     }
-    const bool palavra = tipo == Tipo::Palavra;
-    if (digitos_ == TAMANHO_CHAVE && !antes_palavra_ && !palavra) chaves_.emplace_back(run_, TAMANHO_CHAVE);
+    if (digitos_ < TAMANHO_CHAVE) std::memcpy(run_ + digitos_, p, std::min(n, TAMANHO_CHAVE - digitos_));
+    digitos_ = std::min(digitos_ + n, TAMANHO_CHAVE + 1);
+}
+
+void VarredorTexto::outro(bool palavra) {
+    descartado_ = false;
+    if (digitos_ == TAMANHO_CHAVE && !antes_palavra_ && !palavra) ao_achar_(std::string_view(run_, TAMANHO_CHAVE));
     digitos_ = 0;
     antes_palavra_ = palavra;
 }
 
-std::size_t VarredorTexto::varrer(std::string_view bytes, bool final) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
+std::size_t VarredorTexto::varrer(const unsigned char* p, std::size_t n, bool final) {
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = p[i];
-        if (b < 0x80) {
-            if (b >= '0' && b <= '9')
-                caractere(Tipo::Digito, static_cast<char>(b));
-            else
-                caractere(letra_ascii(b) || controle_binario(b) ? Tipo::Palavra : Tipo::Separador, 0);
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        const int comprimento = decodificar(p + i, n - i, cp);
-        if (comprimento < 0 && !final) return i;  // the rest comes with the next piece
-        if (comprimento <= 0) {
-            cp = b;  // not UTF-8: the Latin-1 character of this byte
-            ++i;
-        } else {
-            i += static_cast<std::size_t>(comprimento);
-            if (inicio_ && cp == 0xFEFF) {
-                inicio_ = false;
-                continue;
+        switch (CLASSES[b]) {
+            case DIGITO: {
+                std::size_t fim = i + 1;
+                while (fim < n && digito(p[fim])) ++fim;
+                digitos(p + i, fim - i);
+                i = fim;
+                break;
+            }
+            case SEPARADOR:
+                if (digitos_ != 0 || antes_palavra_ || descartado_) outro(false);
+                ++i;
+                break;
+            case PALAVRA:
+                outro(true);
+                ++i;
+                break;
+            case ALTO: {
+                char32_t cp = 0;
+                const int comprimento = decodificar(p + i, n - i, cp);
+                if (comprimento < 0 && !final) return i;  // the rest comes with the next piece
+                if (comprimento <= 0) {
+                    descartado_ = true;  // not UTF-8: dropped
+                    ++i;
+                } else {
+                    i += static_cast<std::size_t>(comprimento);
+                    outro(QChar::isLetterOrNumber(cp));
+                }
+                break;
             }
         }
-        caractere(palavra_unicode(cp) ? Tipo::Palavra : Tipo::Separador, 0);
     }
     return n;
 }
@@ -103,7 +134,7 @@ void VarredorTexto::alimentar(std::string_view pedaco) {
         const std::size_t extra = std::min<std::size_t>(pedaco.size(), 4 - antes);
         std::string junto = pendente_ + std::string(pedaco.substr(0, extra));
         pendente_.clear();
-        const std::size_t lidos = varrer(junto, false);
+        const std::size_t lidos = varrer(reinterpret_cast<const unsigned char*>(junto.data()), junto.size(), false);
         if (lidos < antes) {
             // Still unfinished: the whole piece was shorter than the rest of the sequence.
             pendente_ = junto.substr(lidos);
@@ -111,7 +142,7 @@ void VarredorTexto::alimentar(std::string_view pedaco) {
         }
         pedaco.remove_prefix(lidos - antes);
     }
-    const std::size_t lidos = varrer(pedaco, false);
+    const std::size_t lidos = varrer(reinterpret_cast<const unsigned char*>(pedaco.data()), pedaco.size(), false);
     pendente_.assign(pedaco.substr(lidos));
 }
 
@@ -119,9 +150,9 @@ void VarredorTexto::terminar() {
     if (!pendente_.empty()) {
         const std::string resto = std::move(pendente_);
         pendente_.clear();
-        varrer(resto, true);
+        varrer(reinterpret_cast<const unsigned char*>(resto.data()), resto.size(), true);
     }
-    caractere(Tipo::Separador, 0);
+    outro(false);
 }
 
 std::vector<ChaveAcesso> chaves_do_texto(std::string_view texto) {
@@ -132,14 +163,14 @@ std::vector<ChaveAcesso> chaves_do_texto(std::string_view texto) {
     return chaves;
 }
 
-void chaves_da_celula(std::string_view texto, bool remove_virgulas, std::vector<ChaveAcesso>& chaves) {
+void chaves_da_celula(std::string_view texto, bool remove_virgulas, const AoAcharChave& ao_achar) {
     char run[TAMANHO_CHAVE];
     std::size_t n = 0;
     for (char c : texto) {
         if (eh_digito(c)) {
             run[n++] = c;
             if (n == TAMANHO_CHAVE) {
-                chaves.emplace_back(run, TAMANHO_CHAVE);
+                ao_achar(std::string_view(run, TAMANHO_CHAVE));
                 n = 0;
             }
         } else if (c == ' ' || c == '.' || c == '-' || c == '/' || (c == ',' && remove_virgulas)) {
@@ -148,6 +179,10 @@ void chaves_da_celula(std::string_view texto, bool remove_virgulas, std::vector<
             n = 0;
         }
     }
+}
+
+void chaves_da_celula(std::string_view texto, bool remove_virgulas, std::vector<ChaveAcesso>& chaves) {
+    chaves_da_celula(texto, remove_virgulas, [&chaves](std::string_view k) { chaves.emplace_back(k); });
 }
 
 }  // namespace arbenta::consulta

@@ -1,6 +1,7 @@
 #include "core/html/documento_html.h"
 
 #include "core/html/conversao_utf8.h"
+#include "core/html/texto_indexado.h"
 #include "core/texto.h"
 
 #include <gumbo.h>
@@ -126,6 +127,8 @@ struct DocumentoHtml::Impl {
     std::vector<std::uint32_t> pai;
     // seguinte(): the matching elements of each (tag, class) asked for, in document order.
     mutable std::map<std::pair<std::string, std::string>, std::vector<std::uint32_t>> seguintes;
+    // ancestral(): for each tag asked for, every node's nearest enclosing element of it.
+    mutable std::map<std::string, std::vector<std::uint32_t>> ancestrais;
 
     void numerar() {
         struct Aberto {
@@ -229,17 +232,40 @@ std::optional<Elemento> DocumentoHtml::seguinte(Elemento depois_de, std::string_
 }
 
 std::optional<Elemento> DocumentoHtml::ancestral(Elemento de, std::string_view tag) const {
-    const TagProcurada procurada(tag);
-    for (std::uint32_t i = d_->pai[de.indice_]; i != NENHUM; i = d_->pai[i]) {
-        if (procurada.casa(d_->nos[i])) return Elemento(i);
+    auto it = d_->ancestrais.find(em_minusculas(tag));
+    if (it == d_->ancestrais.end()) {
+        // A parent comes before its children in document order: one pass fills the table.
+        const TagProcurada procurada(tag);
+        std::vector<std::uint32_t> tabela(d_->nos.size(), NENHUM);
+        for (std::uint32_t i = 1; i < d_->nos.size(); ++i) {
+            const std::uint32_t p = d_->pai[i];
+            tabela[i] = procurada.casa(d_->nos[p]) ? p : tabela[p];
+        }
+        it = d_->ancestrais.emplace(em_minusculas(tag), std::move(tabela)).first;
     }
-    return std::nullopt;
+    const std::uint32_t achado = it->second[de.indice_];
+    if (achado == NENHUM) return std::nullopt;
+    return Elemento(achado);
+}
+
+bool DocumentoHtml::dentro(Elemento e, Elemento sob) const {
+    return e.indice_ > sob.indice_ && e.indice_ < d_->fim[sob.indice_];
+}
+
+std::string_view DocumentoHtml::peca(std::uint32_t indice, bool aparar_peca, std::string& guarda) const {
+    std::string_view p(d_->nos[indice]->v.text.text);
+    if (aparar_peca && !p.empty() && !(borda_ascii_visivel(p.front()) && borda_ascii_visivel(p.back()))) {
+        guarda = aparar(p);
+        p = guarda;
+    }
+    return p;
 }
 
 std::string DocumentoHtml::juntar(Elemento e, std::string_view sem_entrar, std::string_view separador,
                                   bool aparar_pecas) const {
     const TagProcurada barreira(sem_entrar);
     std::string r;
+    std::string guarda;
     const std::uint32_t ate = d_->fim[e.indice_];
     for (std::uint32_t i = e.indice_ + 1; i < ate;) {
         const GumboNode* no = d_->nos[i];
@@ -247,17 +273,14 @@ std::string DocumentoHtml::juntar(Elemento e, std::string_view sem_entrar, std::
             i = d_->fim[i];
             continue;
         }
-        ++i;
-        if (!e_texto(no)) continue;
-        std::string_view peca(no->v.text.text);
-        std::string aparada;
-        if (aparar_pecas && !peca.empty() && !(borda_ascii_visivel(peca.front()) && borda_ascii_visivel(peca.back()))) {
-            aparada = aparar(peca);
-            peca = aparada;
+        if (!e_texto(no)) {
+            ++i;
+            continue;
         }
-        if (aparar_pecas && peca.empty()) continue;
+        const std::string_view p = peca(i++, aparar_pecas, guarda);
+        if (aparar_pecas && p.empty()) continue;
         if (!r.empty()) r.append(separador);
-        r.append(peca);
+        r.append(p);
     }
     return r;
 }
@@ -269,5 +292,55 @@ std::string DocumentoHtml::texto_compacto(Elemento e, std::string_view sem_entra
 }
 
 std::string DocumentoHtml::texto_pagina() const { return juntar(documento(), {}, "", false); }
+
+TextoIndexado DocumentoHtml::textos(Juncao juncao, Caixa caixa) const {
+    const std::string_view separador = juncao == Juncao::Blanco ? " " : "";
+    const auto n = static_cast<std::uint32_t>(d_->nos.size());
+    TextoIndexado t;
+    // Where each node's piece starts and ends in the joined text; a node without a piece (an
+    // element, an empty piece, text of a script) starts at the next piece and ends at the last.
+    std::vector<std::uint32_t> comeco(n + 1), termino(n + 1);
+    const auto posicao = [&] {
+        if (t.texto_.size() >= NENHUM) throw std::length_error("texto da página grande demais");
+        return static_cast<std::uint32_t>(t.texto_.size());
+    };
+    std::vector<char> tem_peca(n, 0);
+    std::string guarda, maiuscula;
+    for (std::uint32_t i = 0; i < n;) {
+        const GumboNode* no = d_->nos[i];
+        if (d_->sem_texto(no)) {
+            for (const std::uint32_t fim = d_->fim[i]; i < fim; ++i) termino[i + 1] = termino[i];
+            continue;
+        }
+        termino[i + 1] = termino[i];
+        if (e_texto(no)) {
+            std::string_view p = peca(i, true, guarda);
+            if (!p.empty()) {
+                if (caixa == Caixa::Maiusculas) {
+                    maiuscula = maiusculas(std::string(p));
+                    p = maiuscula;
+                }
+                if (!t.texto_.empty()) t.texto_.append(separador);
+                comeco[i] = posicao();
+                t.texto_.append(p);
+                termino[i + 1] = posicao();
+                tem_peca[i] = 1;
+            }
+        }
+        ++i;
+    }
+    comeco[n] = posicao();
+    for (std::uint32_t i = n; i-- > 0;) {
+        if (!tem_peca[i]) comeco[i] = comeco[i + 1];
+    }
+    // An element's text runs from its first piece to the end of its last.
+    t.inicio_.resize(n);
+    t.fim_.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        t.inicio_[i] = comeco[i + 1];
+        t.fim_[i] = termino[d_->fim[i]];
+    }
+    return t;
+}
 
 }  // namespace arbenta::html

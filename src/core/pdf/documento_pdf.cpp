@@ -24,9 +24,6 @@
 
 namespace arbenta::pdf {
 
-ErroPdf::ErroPdf(const std::string& mensagem, std::string detalhes)
-    : std::runtime_error(mensagem), detalhes_(std::move(detalhes)) {}
-
 namespace {
 
 std::string hex_codigo(unsigned long valor, int digitos) {
@@ -303,21 +300,6 @@ std::string utf8_para_latin1(std::string_view texto) {
     acrescentar_latin1(texto, saida);
     return saida;
 }
-
-std::string_view prefixo_caracteres(std::string_view texto, std::size_t n) {
-    if (texto.size() <= n) return texto;  // never more characters than bytes
-    std::size_t contados = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        // A character starts at every byte that is not a continuation byte.
-        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
-            if (contados == n) return texto.substr(0, i);
-            ++contados;
-        }
-    }
-    return texto;
-}
-
-std::string cortar_caracteres(std::string_view texto, std::size_t n) { return std::string(prefixo_caracteres(texto, n)); }
 
 void escrever_arquivo_atomico(const std::filesystem::path& caminho, std::string_view bytes) {
     try {
@@ -807,7 +789,7 @@ void DocumentoPdf::salvar(const std::filesystem::path& caminho) {
     if (d.saida.transmitindo()) {
         if (caminho != d.saida.destino())
             throw ErroPdf("o documento PDF é gravado em outro arquivo",
-                          "DocumentoPdf::salvar: transmitido para \"" + utf8_caminho(d.saida.destino()) + "\"");
+                          "DocumentoPdf::salvar: transmitido para \"" + caminho_exibido(d.saida.destino()) + "\"");
         d.fechar_documento(*this);
         d.saida.confirmar();
         d.transmitido = true;

@@ -4,12 +4,13 @@
 // automatic page breaks, a footer run on every page, each page's content compressed when the
 // page ends. The document is written to its file in one step once it is complete, or streamed
 // page by page into a temporary file that replaces the target only when the document is saved.
+#include "core/erro_com_detalhes.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,23 +22,14 @@ namespace arbenta::pdf {
 
 // A failure of the writer: what() is the short text for the user, detalhes() the trail that
 // says where it happened.
-class ErroPdf : public std::runtime_error {
+class ErroPdf : public ErroComDetalhes {
 public:
-    ErroPdf(const std::string& mensagem, std::string detalhes);
-    const std::string& detalhes() const noexcept { return detalhes_; }
-
-private:
-    std::string detalhes_;
+    using ErroComDetalhes::ErroComDetalhes;
 };
 
 // UTF-8 text to Latin-1 bytes, one byte per character, as the WinAnsi fonts take them.
 // Throws ErroPdf on invalid UTF-8 or on a character beyond U+00FF.
 std::string utf8_para_latin1(std::string_view texto);
-
-// The first n characters (code points, not bytes) of a UTF-8 text.
-std::string cortar_caracteres(std::string_view texto, std::size_t n);
-// The same, as a view into texto.
-std::string_view prefixo_caracteres(std::string_view texto, std::size_t n);
 
 // Writes the bytes to caminho in one step: a temporary file in the same folder, then a rename
 // over the target (core/arquivo_atomico.h). On failure (ErroPdf) no temporary file is left and an

@@ -1,5 +1,6 @@
 #pragma once
-// Glyph widths of the core Helvetica fonts in WinAnsi encoding, as the PDF library knows them.
+// Glyph widths of the core Helvetica fonts in WinAnsi encoding: the fonts' published metrics,
+// kept as a table in the source (core/pdf/larguras_helvetica.h).
 #include <array>
 #include <cstdint>
 
@@ -7,8 +8,7 @@ namespace arbenta::pdf {
 
 enum class Estilo;
 
-// Width of each byte's glyph in thousandths of the font size. Throws ErroPdf when the PDF
-// library cannot give them.
+// Width of each byte's glyph in thousandths of the font size.
 const std::array<std::uint16_t, 256>& larguras_fonte(Estilo estilo);
 
 // The font's PDF name ("Helvetica", "Helvetica-Bold", ...).

@@ -1,6 +1,7 @@
 #include "core/processador/motor.h"
 
 #include "core/caminhos.h"
+#include "core/descricao_falha.h"
 #include "core/planilha_nfe.h"
 #include "core/processador/duplicados.h"
 #include "core/processador/log_ordenado.h"
@@ -110,10 +111,8 @@ void logic(AbaProcessador& aba, InteracaoUsuario& ui, TemposFases* tempos, unsig
         ui.mostrar_caixa(TipoCaixa::Info, "Concluído",
                          "Processamento Finalizado!\n\nArquivos Base Gerados: " + std::to_string(arquivos_gerados) +
                              "\nErros Encontrados: " + std::to_string(erros));
-    } catch (const std::exception& e) {
-        ui.mostrar_caixa(TipoCaixa::Erro, "Erro Fatal", e.what());
     } catch (...) {
-        ui.mostrar_caixa(TipoCaixa::Erro, "Erro Fatal", "erro desconhecido");
+        ui.mostrar_caixa(TipoCaixa::Erro, "Erro Fatal", descrever_falha(std::current_exception(), ERRO_DESCONHECIDO).mensagem);
     }
 }
 

@@ -18,6 +18,8 @@ namespace arbenta::processador {
 inline constexpr const char* PASTA_FORA_DO_ESTADO = "Fora do Estado";
 inline constexpr const char* PASTA_TOTAIS = "Relatorios Totais SEFAZ";
 inline constexpr const char* NAO_CADASTRADA = "NÃO CADASTRADA NO SISTEMA";
+// The text of a failure that tells nothing of itself (no std::exception), in the log and the boxes.
+inline constexpr const char* ERRO_DESCONHECIDO = "erro desconhecido";
 
 // The tab's selection, read once at the start of a run.
 struct SelecaoProcessador {

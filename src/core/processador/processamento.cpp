@@ -1,11 +1,12 @@
 #include "core/processador/processamento.h"
 
 #include "core/caminhos.h"
-#include "core/pdf/relatorio_fiscal.h"
+#include "core/descricao_falha.h"
 #include "core/processador/chaves_unicas.h"
 #include "core/processador/colunas_padrao.h"
 #include "core/processador/planilha_csv.h"
 #include "core/processador/projecao_notas.h"
+#include "core/processador/relatorio_fiscal.h"
 #include "core/processador/saidas.h"
 #include "core/processador/tabela.h"
 #include "core/processador/texto.h"
@@ -60,12 +61,12 @@ std::optional<std::string> mes_da_primeira_data(const Tabela& t, size_t col_data
 }
 
 // The notes of a table as the PDF report reads them, straight from the table.
-class NotasDaTabela : public pdf::FonteNotas {
+class NotasDaTabela : public FonteNotas {
 public:
     NotasDaTabela(const Tabela& t, const ColunasPadrao& p, const std::vector<double>* valores = nullptr)
         : t_(t), p_(p), valores_(valores) {}
     size_t quantidade() const override { return t_.linhas(); }
-    pdf::NotaRelatorio nota(size_t i) const override {
+    NotaRelatorio nota(size_t i) const override {
         t_.antecipar(i);
         return {t_.celula(i, p_.numero), t_.celula(i, p_.data),    t_.celula(i, p_.chave),
                 t_.celula(i, p_.destinatario), t_.celula(i, p_.emitente), t_.celula(i, p_.valor)};
@@ -97,13 +98,7 @@ struct Falha {
         if (houve) return;
         houve = true;
         etapa = nome_etapa;
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& x) {
-            mensagem = x.what();
-        } catch (...) {
-            mensagem = "erro desconhecido";
-        }
+        mensagem = descrever_falha(e, ERRO_DESCONHECIDO).mensagem;
     }
 };
 
@@ -291,10 +286,10 @@ private:
         if (s_pdf) {
             pdfs.enviar([&] {
                 Cronometro c(t_pdf[0]);
-                pdf::gerar_relatorio_pdf(NotasDaTabela(extrato_, p_extrato_, &valores_extrato_),
-                                         titulo_relatorio_ + " FORA DO ESTADO (BA)", razao_social_, nome_cnpj_,
-                                         nome_comp_, pasta_extrato_ / caminho_utf8(base_ + ".pdf"),
-                                         [s_pdf](const std::string& l) { s_pdf->log(l); }, c_.pool);
+                gerar_relatorio_pdf(NotasDaTabela(extrato_, p_extrato_, &valores_extrato_),
+                                    titulo_relatorio_ + " FORA DO ESTADO (BA)", razao_social_, nome_cnpj_, nome_comp_,
+                                    pasta_extrato_ / caminho_utf8(base_ + ".pdf"),
+                                    [s_pdf](const std::string& l) { s_pdf->log(l); }, c_.pool);
                 s_pdf->fechar();
             });
         }
@@ -313,9 +308,8 @@ private:
                         pasta / caminho_utf8("SEFAZ_" + nome_cnpj_ + "_" + nome_comp_ + cj.sufixo);
                     pdfs.enviar([this, &cj, s, t, destino] {
                         Cronometro c(*t);
-                        pdf::gerar_relatorio_pdf(NotasDaTabela(cj.tabela, p_totais_), cj.titulo, razao_social_,
-                                                 nome_cnpj_, nome_comp_, destino,
-                                                 [s](const std::string& l) { s->log(l); }, c_.pool);
+                        gerar_relatorio_pdf(NotasDaTabela(cj.tabela, p_totais_), cj.titulo, razao_social_, nome_cnpj_,
+                                            nome_comp_, destino, [s](const std::string& l) { s->log(l); }, c_.pool);
                         s->fechar();
                     });
                 }

@@ -1,8 +1,8 @@
 #include "core/processador/projecao_notas.h"
 
-#include "core/pdf/relatorio_fiscal.h"
-#include "core/pdf/documento_pdf.h"
+#include "core/processador/relatorio_fiscal.h"
 #include "core/processador/texto.h"
+#include "core/texto.h"
 
 #include <algorithm>
 
@@ -95,13 +95,13 @@ void ProjecaoNotas::escrever(const LinhaLida& linha, const Guardada& g, bool com
             saida.celula(g.coluna, texto::sem_apostrofos(*v, outro));
             return;
         case Trato::DATA:
-            saida.celula(g.coluna, pdf::prefixo_caracteres(*v, kCaracteresData));
+            saida.celula(g.coluna, prefixo_caracteres(*v, kCaracteresData));
             return;
         case Trato::EMITENTE:
             if (!com_emitente) return;
             [[fallthrough]];
         case Trato::NOME:
-            saida.celula(g.coluna, pdf::prefixo_caracteres(*v, pdf::CARACTERES_NOME));
+            saida.celula(g.coluna, prefixo_caracteres(*v, CARACTERES_NOME));
             return;
     }
 }
@@ -125,7 +125,7 @@ bool ProjecaoNotas::projetar(const LinhaLida& linha, SaidaLinha& saida) const {
     // recipient column every row reads "N/A".
     std::string outro;
     const bool com_emitente =
-        !fontes_totais_.destinatario || pdf::mostra_emitente(como_nos_totais(linha, fontes_totais_.destinatario, outro));
+        !fontes_totais_.destinatario || mostra_emitente(como_nos_totais(linha, fontes_totais_.destinatario, outro));
     for (const Guardada& g : totais_guardadas_) escrever(linha, g, com_emitente, saida);
     return true;
 }

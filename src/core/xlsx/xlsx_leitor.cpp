@@ -453,31 +453,42 @@ private:
     bool abas_vistas_ = false;
 };
 
-// The shared strings, held as one block of text with the end of each string.
+// The shared strings, held for the whole read in blocks of text that never move (no block is
+// copied as the text grows), with where each string ends: its block and its end in it.
 class TextosCompartilhados {
 public:
     std::size_t tamanho() const { return fins_.size(); }
     std::string_view operator[](std::size_t i) const {
-        const std::size_t inicio = i == 0 ? 0 : fins_[i - 1];
-        return std::string_view(bloco_).substr(inicio, fins_[i] - inicio);
+        const std::uint64_t bloco = fins_[i] >> 32;
+        const std::size_t fim = fins_[i] & 0xFFFFFFFFu;
+        const std::size_t inicio = i > 0 && (fins_[i - 1] >> 32) == bloco ? (fins_[i - 1] & 0xFFFFFFFFu) : 0;
+        return std::string_view(blocos_[bloco]).substr(inicio, fim - inicio);
     }
     void anexar(const std::string& texto, std::size_t limite_texto) {
         if (fins_.size() == MAX_TEXTOS_COMPARTILHADOS)
             throw ErroXlsx("A planilha passa do limite de " + com_pontos(MAX_TEXTOS_COMPARTILHADOS) + " textos compartilhados.");
-        if (bloco_.size() + texto.size() > limite_texto) throw ErroXlsx("A planilha tem texto demais para ser lida.");
-        bloco_ += texto;
-        fins_.push_back(bloco_.size());
+        if (total_ + texto.size() > limite_texto)
+            throw ErroXlsx("A planilha tem texto compartilhado demais para ser lida.");
+        if (blocos_.empty() || blocos_.back().size() + texto.size() > blocos_.back().capacity()) {
+            blocos_.emplace_back();
+            blocos_.back().reserve(std::max(BLOCO, texto.size()));
+        }
+        blocos_.back() += texto;
+        total_ += texto.size();
+        fins_.push_back((static_cast<std::uint64_t>(blocos_.size() - 1) << 32) | blocos_.back().size());
     }
 
 private:
-    std::string bloco_;
-    std::vector<std::size_t> fins_;
+    static constexpr std::size_t BLOCO = std::size_t{1} << 20;
+    std::vector<std::string> blocos_;
+    std::vector<std::uint64_t> fins_;
+    std::size_t total_ = 0;
 };
 
 class LeitorTextos : public AnalisadorXml {
 public:
-    LeitorTextos(const std::string& nome, TextosCompartilhados& destino, std::size_t limite_texto)
-        : AnalisadorXml(nome), destino_(destino), limite_(limite_texto), item_(limite_texto) {}
+    LeitorTextos(const std::string& nome, TextosCompartilhados& destino, const Limites& limites)
+        : AnalisadorXml(nome), destino_(destino), limite_(limites.bytes_compartilhados), item_(limites.bytes_celula) {}
 
 protected:
     void abrir(int profundidade, const char* nome, const char**) override {
@@ -535,7 +546,7 @@ struct Orcamento {
         if (++elementos > limites.elementos_celula)
             throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.elementos_celula) + " células.");
     }
-    void contar(const std::string& texto) {
+    void contar(std::string_view texto) {
         if (++celulas > limites.celulas)
             throw ErroXlsx("A planilha passa do limite de " + com_pontos(limites.celulas) + " células com texto.");
         bytes_texto += texto.size();
@@ -543,16 +554,26 @@ struct Orcamento {
     }
 };
 
+// Where the cells of a read go, sheet by sheet.
+class DestinoCelulas {
+public:
+    virtual ~DestinoCelulas() = default;
+    virtual void abrir_aba(const std::string& nome) = 0;
+    // A cell with text; the text is valid during the call only.
+    virtual void celula(int linha, int coluna, std::string_view texto) = 0;
+    virtual void fechar_aba() = 0;
+};
+
 // The cells of a worksheet or macro sheet (<sheetData> under the root; chart sheets have none).
 class LeitorCelulas : public AnalisadorXml {
 public:
     LeitorCelulas(const std::string& nome, const TextosCompartilhados& compartilhados, Orcamento& orcamento,
-                  Planilha& planilha)
+                  DestinoCelulas& destino)
         : AnalisadorXml(nome),
           compartilhados_(compartilhados),
           orcamento_(orcamento),
-          planilha_(planilha),
-          item_(orcamento.limites.bytes_texto) {}
+          destino_(destino),
+          item_(orcamento.limites.bytes_celula) {}
 
 protected:
     void abrir(int profundidade, const char* nome, const char** atributos) override {
@@ -603,7 +624,7 @@ protected:
     }
     void texto(const char* dados, std::size_t n) override {
         if (em_v_) {
-            if (v_.size() + n > orcamento_.limites.bytes_texto) throw ErroXlsx("Texto grande demais na planilha.");
+            if (v_.size() + n > orcamento_.limites.bytes_celula) throw ErroXlsx("Texto grande demais na planilha.");
             v_.append(dados, n);
         } else if (em_is_) {
             item_.texto(dados, n);
@@ -640,10 +661,10 @@ private:
     }
     void fechar_celula() {
         em_celula_ = false;
-        std::string texto = texto_celula();
+        const std::string_view texto = texto_celula();
         if (texto.empty()) return;
         orcamento_.contar(texto);
-        planilha_.celulas.push_back({linha_anterior_, coluna_, std::move(texto)});
+        destino_.celula(linha_anterior_, coluna_, texto);
     }
     enum class Tipo { Numero, Compartilhado, EmLinha, Booleano, TextoDeFormula };
     static Tipo tipo_de(const char* t) {
@@ -654,23 +675,27 @@ private:
         if (igual(t, "str")) return Tipo::TextoDeFormula;
         return Tipo::Numero;  // "n", "e", "d" and anything else: the value as written
     }
-    std::string texto_celula() {
-        if (tipo_ == Tipo::EmLinha) return tem_is_ ? std::move(item_.resultado()) : std::move(v_);
+    // The cell's text, valid until the next cell is read.
+    std::string_view texto_celula() {
+        if (tipo_ == Tipo::EmLinha) return tem_is_ ? std::string_view(item_.resultado()) : std::string_view(v_);
         if (!tem_v_) return {};
         if (tipo_ == Tipo::Compartilhado) {
             long long indice = 0;
             if (!ler_inteiro(v_.c_str(), indice) || indice >= static_cast<long long>(compartilhados_.tamanho()))
                 throw ErroXlsx("Referência a texto compartilhado inválida na planilha.");
-            return std::string(compartilhados_[static_cast<std::size_t>(indice)]);
+            return compartilhados_[static_cast<std::size_t>(indice)];
         }
-        if (tipo_ == Tipo::Booleano) return v_ == "0" ? "FALSE" : (v_ == "1" ? "TRUE" : std::move(v_));
-        if (tipo_ == Tipo::TextoDeFormula) return desescapar(std::move(v_));
-        return std::move(v_);  // numbers, errors, ISO dates: the text as written
+        if (tipo_ == Tipo::Booleano) return v_ == "0" ? "FALSE" : (v_ == "1" ? "TRUE" : std::string_view(v_));
+        if (tipo_ == Tipo::TextoDeFormula) {
+            convertido_ = desescapar(v_);
+            return convertido_;
+        }
+        return v_;  // numbers, errors, ISO dates: the text as written
     }
 
     const TextosCompartilhados& compartilhados_;
     Orcamento& orcamento_;
-    Planilha& planilha_;
+    DestinoCelulas& destino_;
     TextoDeItem item_;
     bool em_dados_ = false;
     bool dados_vistos_ = false;
@@ -685,11 +710,12 @@ private:
     int coluna_ = -1;
     Tipo tipo_ = Tipo::Numero;
     std::string v_;
+    std::string convertido_;
 };
 
-// Reads the sheets in order and hands each over to ao_ler, which may take it.
-void percorrer(const std::filesystem::path& arquivo, const std::function<void(Planilha&)>& ao_ler,
-               const Limites& limites, std::size_t max_abas) {
+// Reads the sheets in order into the destination.
+void percorrer(const std::filesystem::path& arquivo, DestinoCelulas& destino, const Limites& limites,
+               std::size_t max_abas) {
     Arquivo zip(ler_bytes(arquivo, limites.bytes_arquivo), limites);
 
     const std::string parte_workbook = localizar_workbook(zip);
@@ -702,24 +728,64 @@ void percorrer(const std::filesystem::path& arquivo, const std::function<void(Pl
     for (const auto& r : relacoes)
         if (tipo_termina_em(r, "/sharedStrings")) parte_textos = r.parte;
     TextosCompartilhados compartilhados;
-    LeitorTextos leitor_textos(parte_textos, compartilhados, limites.bytes_texto);
+    LeitorTextos leitor_textos(parte_textos, compartilhados, limites);
     analisar_parte(zip, parte_textos, leitor_textos);
 
     Orcamento orcamento{limites};
     std::size_t lidas = 0;
     for (const Aba& aba : workbook.abas) {
         if (lidas++ == max_abas) break;
-        Planilha planilha;
-        planilha.nome = aba.nome;
         const Relacao* relacao = nullptr;
         for (const auto& r : relacoes)
             if (aba.id && r.id == *aba.id) relacao = &r;
-        if (relacao == nullptr) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
-        LeitorCelulas celulas(relacao->parte, compartilhados, orcamento, planilha);
-        if (!analisar_parte(zip, relacao->parte, celulas)) throw ErroXlsx("Aba sem conteúdo na planilha: " + planilha.nome);
-        ao_ler(planilha);
+        if (relacao == nullptr || !zip.localizar(relacao->parte)) throw ErroXlsx("Aba sem conteúdo na planilha: " + aba.nome);
+        destino.abrir_aba(aba.nome);
+        LeitorCelulas celulas(relacao->parte, compartilhados, orcamento, destino);
+        analisar_parte(zip, relacao->parte, celulas);
+        destino.fechar_aba();
     }
 }
+
+// Each sheet kept whole and handed over to ao_ler once read; ao_ler may take it.
+class DestinoPlanilhas : public DestinoCelulas {
+public:
+    explicit DestinoPlanilhas(const std::function<void(Planilha&)>& ao_ler) : ao_ler_(ao_ler) {}
+    void abrir_aba(const std::string& nome) override {
+        planilha_ = Planilha{};
+        planilha_.nome = nome;
+    }
+    void celula(int linha, int coluna, std::string_view texto) override {
+        planilha_.celulas.push_back({linha, coluna, std::string(texto)});
+    }
+    void fechar_aba() override { ao_ler_(planilha_); }
+
+private:
+    const std::function<void(Planilha&)>& ao_ler_;
+    Planilha planilha_;
+};
+
+void percorrer(const std::filesystem::path& arquivo, const std::function<void(Planilha&)>& ao_ler,
+               const Limites& limites, std::size_t max_abas) {
+    DestinoPlanilhas destino(ao_ler);
+    percorrer(arquivo, destino, limites, max_abas);
+}
+
+// Each cell handed over as it is read; nothing kept.
+class DestinoFluxo : public DestinoCelulas {
+public:
+    DestinoFluxo(const std::function<void(const std::string&)>& ao_abrir_aba,
+                 const std::function<void(const CelulaLida&)>& ao_ler)
+        : ao_abrir_aba_(ao_abrir_aba), ao_ler_(ao_ler) {}
+    void abrir_aba(const std::string& nome) override {
+        if (ao_abrir_aba_) ao_abrir_aba_(nome);
+    }
+    void celula(int linha, int coluna, std::string_view texto) override { ao_ler_(CelulaLida{linha, coluna, texto}); }
+    void fechar_aba() override {}
+
+private:
+    const std::function<void(const std::string&)>& ao_abrir_aba_;
+    const std::function<void(const CelulaLida&)>& ao_ler_;
+};
 
 Limites com_entrada(std::size_t limite_entrada) {
     Limites l;
@@ -830,6 +896,12 @@ void percorrer_planilhas(const std::filesystem::path& arquivo, const std::functi
 void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
                          const Limites& limites) {
     percorrer(arquivo, [&](Planilha& p) { ao_ler(p); }, limites, static_cast<std::size_t>(-1));
+}
+
+void percorrer_celulas(const std::filesystem::path& arquivo, const std::function<void(const std::string& aba)>& ao_abrir_aba,
+                       const std::function<void(const CelulaLida&)>& ao_ler, const Limites& limites) {
+    DestinoFluxo destino(ao_abrir_aba, ao_ler);
+    percorrer(arquivo, destino, limites, static_cast<std::size_t>(-1));
 }
 
 Planilha ler_primeira_planilha(const std::filesystem::path& arquivo) { return ler_primeira_planilha(arquivo, Limites{}); }

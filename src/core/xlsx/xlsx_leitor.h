@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace arbenta::xlsx {
@@ -60,9 +61,11 @@ struct Limites {
     std::size_t bytes_arquivo = std::size_t{128} * 1024 * 1024;  // the workbook file itself
     std::size_t bytes_entrada = LIMITE_ENTRADA_PADRAO;           // one part, unpacked
     std::size_t bytes_lidos = std::size_t{1024} * 1024 * 1024;   // all parts read, unpacked
-    std::size_t celulas = 500'000;                               // cells with text kept
+    std::size_t celulas = 500'000;                               // cells with text kept (or handed over)
     std::size_t elementos_celula = 10'000'000;                   // cell elements read, empty ones too
-    std::size_t bytes_texto = std::size_t{16} * 1024 * 1024;     // their text; and the shared strings' text
+    std::size_t bytes_texto = std::size_t{16} * 1024 * 1024;     // the text of those cells
+    std::size_t bytes_celula = std::size_t{16} * 1024 * 1024;    // one cell's text, one shared string's
+    std::size_t bytes_compartilhados = std::size_t{16} * 1024 * 1024;  // the shared strings' text, held for the read
 };
 
 // All sheets in workbook order. Throws ErroXlsx when the file is not a readable workbook.
@@ -77,6 +80,20 @@ void percorrer_planilhas(const std::filesystem::path& arquivo, const std::functi
                          std::size_t limite_entrada = LIMITE_ENTRADA_PADRAO);
 void percorrer_planilhas(const std::filesystem::path& arquivo, const std::function<void(const Planilha&)>& ao_ler,
                          const Limites& limites);
+
+// One cell with text as it streams by; its text is valid during the call only.
+struct CelulaLida {
+    int linha = 0;
+    int coluna = 0;
+    std::string_view texto;
+};
+
+// Reads the sheets one by one in workbook order as a stream, keeping no cell: ao_abrir_aba (may be
+// empty) with the sheet's name as its cells begin, then ao_ler for each of its cells with text,
+// in the file's order. The caps on cells with text and their text count what is handed over.
+// A failure (ErroXlsx) comes after every cell read before it was handed over.
+void percorrer_celulas(const std::filesystem::path& arquivo, const std::function<void(const std::string& aba)>& ao_abrir_aba,
+                       const std::function<void(const CelulaLida&)>& ao_ler, const Limites& limites);
 
 // Only the first sheet of the workbook (the later sheets are not read). Throws ErroXlsx when the
 // file is not a readable workbook or has no sheet.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -68,7 +69,13 @@ QImage desenhar_imagem_bandeja() {
 
 QImage criar_imagem_bandeja(const QString& caminho_logo) {
     if (!caminho_logo.isEmpty() && QFile::exists(caminho_logo)) {
-        QImage logo(caminho_logo);
+        // An .ico holds several sizes: the largest one is scaled down.
+        QImage logo;
+        QImageReader leitor(caminho_logo);
+        do {
+            const QImage img = leitor.read();
+            if (!img.isNull() && img.width() * img.height() > logo.width() * logo.height()) logo = img;
+        } while (leitor.jumpToNextImage());
         if (!logo.isNull()) return logo.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return desenhar_imagem_bandeja();

@@ -1,27 +1,17 @@
 #include "gui/comum/caixa_credenciais.h"
 
+#include "gui/comum/campo_senha.h"
 #include "gui/comum/rotulos.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QVBoxLayout>
 
 namespace arbenta::gui {
 
 namespace {
-
-// The style's own look, with "*" as the mask character of a password field.
-class EstiloSenha : public QProxyStyle {
-public:
-    int styleHint(StyleHint dica, const QStyleOption* opcao, const QWidget* widget,
-                  QStyleHintReturn* retorno) const override {
-        if (dica == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(dica, opcao, widget, retorno);
-    }
-};
 
 QLineEdit* criar_campo_leitura(const QString& nome, QWidget* pai, int altura) {
     auto* campo = new QLineEdit(pai);
@@ -38,7 +28,8 @@ QFrame* criar_caixa_titulada(const QString& titulo, const QString& nome, QWidget
     caixa->setObjectName(nome);
     caixa->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #565b5e; border-radius: 6px; }").arg(nome));
     layout = new QVBoxLayout(caixa);
-    layout->setContentsMargins(10, 8, 10, 10);
+    layout->setContentsMargins(8, 5, 8, 6);
+    layout->setSpacing(4);
     layout->addWidget(criar_rotulo(titulo, 12, true, caixa));
     return caixa;
 }
@@ -54,13 +45,10 @@ CaixaCredenciais criar_caixa_credenciais(QWidget* pai, int altura_campos) {
     grade->addWidget(c.ent_user, 0, 1);
     grade->addWidget(new QLabel(QStringLiteral("Senha:"), c.caixa), 1, 0);
     c.ent_pass = criar_campo_leitura(QStringLiteral("ent_pass"), c.caixa, altura_campos);
-    c.ent_pass->setEchoMode(QLineEdit::Password);
-    // One "*" per character, whatever the style's own mask character.
-    auto* estilo = new EstiloSenha();
-    estilo->setParent(c.ent_pass);
-    c.ent_pass->setStyle(estilo);
+    mascarar_senha(c.ent_pass);
     grade->addWidget(c.ent_pass, 1, 1);
     grade->setColumnStretch(1, 1);
+    grade->setVerticalSpacing(4);
     layout->addLayout(grade);
     return c;
 }

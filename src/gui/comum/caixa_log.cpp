@@ -1,6 +1,7 @@
 #include "gui/comum/caixa_log.h"
 
 #include "core/tempo_local.h"
+#include "core/texto.h"
 
 #include <QColor>
 #include <QEvent>
@@ -16,7 +17,8 @@
 
 namespace arbenta::gui {
 
-std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, const std::string& hora) {
+std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem_inteira, const std::string& hora) {
+    const std::string mensagem = encurtar(mensagem_inteira, COMPRIMENTO_MAXIMO_LOG);
     switch (prefixo) {
         case PrefixoLog::Seta: return "> " + mensagem + "\n";
         case PrefixoLog::Hora: return "[" + hora + "] " + mensagem + "\n";
@@ -46,7 +48,8 @@ CaixaLog::CaixaLog(const QString& titulo_, PrefixoLog prefixo, QWidget* parent)
     // Not read-only: the user may type into it; nothing reads what is typed.
     log = new QPlainTextEdit(this);
     log->setObjectName(QStringLiteral("log"));
-    log->setFixedHeight(150);
+    log->setMinimumHeight(ALTURA_MINIMA_LOG);
+    log->setMaximumHeight(ALTURA_LOG);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #2c3e50; }"));
     layout->addWidget(log);
     // The pointer becomes a hand over a link line.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,12 +24,22 @@ enum class PrefixoLog {
     HoraSeta,  // "[hh:mm:ss] > mensagem"
 };
 
-// The text one message adds to the box: the prefix, the message and a line break. hora is the
-// time of day as "%H:%M:%S" (unused by Seta). Lines after the first of a message get no prefix.
+// Characters of one message that the box shows; a longer message (a page's text, a driver's
+// answer) is cut there and ends in "…".
+inline constexpr std::size_t COMPRIMENTO_MAXIMO_LOG = 1000;
+
+// The text one message adds to the box: the prefix, the message (cut to COMPRIMENTO_MAXIMO_LOG
+// characters) and a line break. hora is the time of day as "%H:%M:%S" (unused by Seta). Lines
+// after the first of a message get no prefix.
 std::string montar_linha_log(PrefixoLog prefixo, const std::string& mensagem, const std::string& hora);
 
 // The local time of day as "%H:%M:%S".
 std::string hora_atual();
+
+// The log box's height at the window's normal size and the least it keeps on a small screen, where
+// the rest of the tab takes what it needs and the log what is left.
+inline constexpr int ALTURA_LOG = 150;
+inline constexpr int ALTURA_MINIMA_LOG = 52;
 
 class CaixaLog : public QWidget {
     Q_OBJECT

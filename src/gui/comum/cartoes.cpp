@@ -20,6 +20,14 @@ QLabel* criar_rotulo_marca(int tamanho, QWidget* parent) {
 
 namespace {
 
+// The cards' body asks for no more height than it needs, so that the log strip below is the part
+// that gives way on a small screen; any height to spare goes to the cards all the same.
+class CorpoCartoes : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {QWidget::sizeHint().width(), minimumSizeHint().height()}; }
+};
+
 Cartao criar_cartao(const QString& titulo, int tamanho_titulo, const QString& nome, QWidget* parent) {
     Cartao c;
     c.frame = new QFrame(parent);
@@ -29,7 +37,8 @@ Cartao criar_cartao(const QString& titulo, int tamanho_titulo, const QString& no
     // Equal widths whatever the contents ask for.
     c.frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     c.layout = new QVBoxLayout(c.frame);
-    c.layout->setContentsMargins(10, 10, 10, 10);
+    c.layout->setContentsMargins(10, 8, 10, 8);
+    c.layout->setSpacing(4);
 
     auto* marca = criar_rotulo_marca(16, c.frame);
     marca->setAlignment(Qt::AlignHCenter);
@@ -55,7 +64,7 @@ AbaTrabalho montar_aba_trabalho(QWidget* aba, const DefinicaoAbaTrabalho& defini
     raiz->setSpacing(0);
 
     // The cards take every height the strip leaves.
-    auto* corpo = new QWidget(aba);
+    auto* corpo = new CorpoCartoes(aba);
     corpo->setObjectName(QStringLiteral("corpo_cartoes"));
     auto* colunas = new QHBoxLayout(corpo);
     colunas->setContentsMargins(5, 5, 5, 5);
@@ -66,14 +75,15 @@ AbaTrabalho montar_aba_trabalho(QWidget* aba, const DefinicaoAbaTrabalho& defini
     colunas->addWidget(r.direito.frame, 1);
     raiz->addWidget(corpo, 1);
 
-    // The strip keeps its size when the window is small: 10 from the sides, 5 above, 10 below.
+    // The strip: 10 from the sides, 5 above, 10 below; its box is 150 high and, on a screen too
+    // small for that, shrinks first (down to ALTURA_MINIMA_LOG).
     auto* faixa = new QWidget(aba);
     faixa->setObjectName(QStringLiteral("faixa_log"));
     auto* layout_faixa = new QVBoxLayout(faixa);
     layout_faixa->setContentsMargins(10, 5, 10, 10);
     r.caixa_log = new CaixaLog(definicao.titulo_log, definicao.prefixo, faixa);
     layout_faixa->addWidget(r.caixa_log);
-    faixa->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    faixa->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     raiz->addWidget(faixa, 0);
     return r;
 }

@@ -7,8 +7,7 @@
 
 namespace arbenta::gui {
 
-void aplicar_tema_escuro(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+QPalette paleta_escura() {
     QPalette p;
     const QColor fundo(COR_FUNDO);
     const QColor base(0x1d, 0x1e, 0x1e);
@@ -31,16 +30,29 @@ void aplicar_tema_escuro(QApplication& app) {
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7f, 0x7f, 0x7f));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x7f, 0x7f, 0x7f));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7f, 0x7f, 0x7f));
-    app.setPalette(p);
-    app.setStyleSheet(QStringLiteral(
+    return p;
+}
+
+QString folha_estilo_escura() {
+    return QStringLiteral(
         "QPushButton { background-color: %1; color: white; border: none; border-radius: 6px; padding: 6px 12px; }"
         "QPushButton:hover { background-color: %2; }"
         "QPushButton:disabled { background-color: #3a3a3a; color: #7f7f7f; }"
         "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox { border: 1px solid #565b5e; border-radius: 6px; padding: 4px; }"
         "QTabWidget::pane { border: 1px solid #3a3a3a; border-radius: 6px; }"
         "QTabBar::tab { background: #333333; color: #dce4ee; padding: 6px 12px; border-radius: 6px; margin: 2px; }"
-        "QTabBar::tab:selected { background: %1; color: white; }")
-                         .arg(QString::fromLatin1(COR_ACENTO), QString::fromLatin1(COR_ACENTO_HOVER)));
+        "QTabBar::tab:selected { background: %1; color: white; }"
+        // Qt's own tray balloon (where the desktop shows none of its own) keeps its pale yellow
+        // ground; under a style sheet its labels would not take its dark text and would show the
+        // palette's light one.
+        "QBalloonTip QLabel { color: #000000; background: transparent; }")
+        .arg(QString::fromLatin1(COR_ACENTO), QString::fromLatin1(COR_ACENTO_HOVER));
+}
+
+void aplicar_tema_escuro(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(paleta_escura());
+    app.setStyleSheet(folha_estilo_escura());
 }
 
 }  // namespace arbenta::gui

@@ -5,6 +5,7 @@
 #include "core/caminhos.h"
 #include "core/consulta/chave_acesso.h"
 #include "core/consulta/importacao_chaves.h"
+#include "core/consulta/modelo_texto.h"
 #include "gui/arbenta_app.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
@@ -15,18 +16,24 @@
 #include "platform/gerenciador_arquivos.h"
 #include "robots/consulta/robo_consulta.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -64,20 +71,13 @@ QPlainTextEdit* criar_caixa_somente_leitura(const QString& nome, int tamanho_fon
 
 // A row of buttons sharing the width equally.
 QPushButton* adicionar_botao(QHBoxLayout* linha, QWidget* pai, const QString& nome, const QString& texto,
-                             const consulta::CorBotao& cor, int altura) {
-    const std::string base(cor.cor), hover(cor.hover);
-    auto* botao = criar_botao_colorido(texto, base.c_str(), pai, hover.c_str());
+                             const CorBotao& cor, int altura) {
+    auto* botao = criar_botao_colorido(texto, cor.cor, pai, cor.hover);
     botao->setObjectName(nome);
     botao->setFixedHeight(altura);
     botao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     linha->addWidget(botao, 1);
     return botao;
-}
-
-// The path as the system writes it (backslashes on Windows).
-std::string caminho_exibido(const std::filesystem::path& caminho) {
-    std::filesystem::path p = caminho;
-    return utf8_caminho(p.make_preferred());
 }
 
 }  // namespace
@@ -88,9 +88,10 @@ struct BlocoConsulta::Execucao {
     std::unique_ptr<consulta::TrabalhadorConsulta> trabalhador;
 };
 
-BlocoConsulta::BlocoConsulta(QWidget* parent_, ArbentaApp* app_, const consulta::PerfilConsulta& perfil, AbaSeletor aba)
+BlocoConsulta::BlocoConsulta(QWidget* parent_, ArbentaApp* app_, const consulta::PerfilConsulta& perfil,
+                             const CoresConsulta& cores, AbaSeletor aba)
     : BlocoComSeletor(parent_, app_), fabrica_trabalhador(robots::consulta::fabrica_robo_consulta()), perfil_(perfil),
-      lote_(perfil) {
+      cores_(cores), lote_(perfil) {
     setup_ui(aba);
 }
 
@@ -130,7 +131,7 @@ void BlocoConsulta::criar_opcoes() {
     QVBoxLayout* layout = cartoes.esquerdo.layout;
     layout->addWidget(criar_rotulo(QStringLiteral("⚙️ Configurações:"), 12, true, cartao), 0, Qt::AlignLeft);
 
-    const QColor cor = perfil_.cor_marcacao.empty() ? QColor(COR_ACENTO) : QColor(qtexto(perfil_.cor_marcacao));
+    const QColor cor(QString::fromLatin1(cores_.marcacao ? cores_.marcacao : COR_ACENTO));
     auto criar = [&](const QString& nome, const QString& texto, bool ligado) {
         QCheckBox* caixa = criar_caixa_marcacao(texto, cor, cartao);
         caixa->setObjectName(nome);
@@ -154,7 +155,7 @@ void BlocoConsulta::criar_opcoes() {
     separador->setObjectName(QStringLiteral("separador_opcoes"));
     separador->setFixedHeight(2);
     separador->setStyleSheet(QStringLiteral("QFrame#separador_opcoes { background-color: %1; border: none; }")
-                                 .arg(qtexto(perfil_.cor_separador)));
+                                 .arg(QString::fromLatin1(cores_.separador)));
     layout->addSpacing(4);
     layout->addWidget(separador);
     layout->addSpacing(4);
@@ -177,15 +178,18 @@ void BlocoConsulta::criar_caixa_lote() {
     QVBoxLayout* layout = nullptr;
     auto* caixa = criar_caixa_titulada(QStringLiteral("📁 Consulta em Lote por Arquivo:"), QStringLiteral("caixa_lote"),
                                        cartoes.direito.frame, layout);
+    // Narrower sides than the other boxes: a line of the list (a 44-digit key after a 20-character
+    // status) takes nearly the whole card at the window's normal width.
+    layout->setContentsMargins(6, 5, 6, 6);
     auto* linha = new QHBoxLayout();
     btn_importar = adicionar_botao(linha, caixa, QStringLiteral("btn_importar"), QStringLiteral("📥 Importar Arquivo"),
-                                   perfil_.cor_importar, 30);
+                                   cores_.importar, 30);
     btn_exportar = adicionar_botao(linha, caixa, QStringLiteral("btn_exportar"), QStringLiteral("📤 Gerar TXT"),
-                                   perfil_.cor_exportar, 30);
+                                   cores_.exportar, 30);
     btn_exportar_pdf = adicionar_botao(linha, caixa, QStringLiteral("btn_exportar_pdf"), QStringLiteral("📄 Gerar PDF"),
-                                       perfil_.cor_exportar_pdf, 30);
+                                       cores_.exportar_pdf, 30);
     btn_limpar = adicionar_botao(linha, caixa, QStringLiteral("btn_limpar"), QStringLiteral("🧹 Limpar Lote"),
-                                 {COR_LIMPAR, ""}, 30);
+                                 {COR_LIMPAR}, 30);
     linha->setSpacing(4);
     for (QPushButton* b : {btn_importar, btn_exportar, btn_exportar_pdf, btn_limpar}) {
         definir_fonte(b, 12, false);
@@ -210,6 +214,18 @@ void BlocoConsulta::criar_caixa_lote() {
     txt_lote->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt_lote->setStyleSheet(QStringLiteral("QPlainTextEdit { padding: 0px; }"));
     txt_lote->document()->setDocumentMargin(2);
+    // The status column starts at a tab stop past the widest icon: emoji come from another font
+    // and are not as wide as each other, and the keys line up all the same.
+    const QFontMetricsF medidas(txt_lote->font());
+    qreal icone = 0;
+    for (std::string_view i : consulta::ICONES_STATUS) icone = std::max(icone, medidas.horizontalAdvance(qtexto(i)));
+    txt_lote->setTabStopDistance(std::ceil(medidas.horizontalAdvance(QStringLiteral("000. ")) + icone + 3));
+    // A scroll by the user (wheel, bar, keys on the bar) decides whether the list follows the
+    // entry being consulted: it does while that entry stays in view.
+    QObject::connect(txt_lote->verticalScrollBar(), &QScrollBar::actionTriggered, txt_lote, [this](int) {
+        const auto consultando = lote_.linha_consultando();
+        seguir_consulta_ = !consultando || linha_visivel(*consultando, txt_lote->verticalScrollBar()->sliderPosition());
+    });
     layout->addWidget(txt_lote);
     cartoes.direito.layout->addWidget(caixa);
 }
@@ -219,12 +235,12 @@ void BlocoConsulta::criar_botoes_execucao() {
     linha->setSpacing(4);
     QWidget* cartao = cartoes.direito.frame;
     btn_buscar = adicionar_botao(linha, cartao, QStringLiteral("btn_buscar"), QStringLiteral("🔍 BUSCAR INDIVIDUAL"),
-                                 perfil_.cor_buscar, 36);
+                                 cores_.buscar, 36);
     btn_lote = adicionar_botao(linha, cartao, QStringLiteral("btn_lote"), QStringLiteral("▶️ INICIAR LOTE"),
-                               {COR_INICIAR_LOTE, ""}, 36);
-    btn_parar = adicionar_botao(linha, cartao, QStringLiteral("btn_parar"), QStringLiteral("🛑 PARAR"), {COR_PARAR, ""}, 36);
+                               {COR_INICIAR_LOTE}, 36);
+    btn_parar = adicionar_botao(linha, cartao, QStringLiteral("btn_parar"), QStringLiteral("🛑 PARAR"), {COR_PARAR}, 36);
     btn_limpar_log = adicionar_botao(linha, cartao, QStringLiteral("btn_limpar_log"), QStringLiteral("🧹 LIMPAR"),
-                                     {COR_LIMPAR, ""}, 36);
+                                     {COR_LIMPAR}, 36);
     for (QPushButton* b : {btn_buscar, btn_lote, btn_parar, btn_limpar_log}) {
         definir_fonte(b, 11, true);
         // Four bold labels in half the window: no room to spare at the sides.
@@ -237,7 +253,7 @@ void BlocoConsulta::criar_botoes_execucao() {
     QObject::connect(btn_lote, &QPushButton::clicked, btn_lote, [this] { run_lote_thread(); });
     QObject::connect(btn_parar, &QPushButton::clicked, btn_parar, [this] { parar_robo(); });
     QObject::connect(btn_limpar_log, &QPushButton::clicked, btn_limpar_log, [this] { limpar_log(); });
-    cartoes.direito.layout->addSpacing(4);
+    cartoes.direito.layout->addSpacing(2);
     cartoes.direito.layout->addLayout(linha);
 }
 
@@ -246,7 +262,9 @@ void BlocoConsulta::criar_resultado() {
     cartoes.direito.layout->addWidget(criar_rotulo(QStringLiteral("📄 Resultado da Busca:"), 12, true, cartao), 0,
                                       Qt::AlignLeft);
     texto_resultado = criar_caixa_somente_leitura(QStringLiteral("texto_resultado"), 12, cartao);
-    texto_resultado->setMinimumHeight(130);
+    // 130 high at the window's normal size, where it takes the rest of the card; on a small screen
+    // it gives way down to four lines, so that the buttons and the batch stay in view.
+    texto_resultado->setMinimumHeight(60);
     cartoes.direito.layout->addWidget(texto_resultado, 1);
 }
 
@@ -265,7 +283,7 @@ void BlocoConsulta::limpar_log() {
 void BlocoConsulta::log_msg_link(const std::string& msg, const std::filesystem::path& caminho) {
     try {
         log_msg(msg);
-        if (!perfil_.linhas_link) return;
+        if (!perfil_.regras.aba.linhas_link) return;
         std::error_code erro;
         if (!caminho.empty() && std::filesystem::exists(caminho, erro)) {
             const QString linha = QStringLiteral("   📂 Clique aqui para abrir a pasta: ") +
@@ -277,7 +295,7 @@ void BlocoConsulta::log_msg_link(const std::string& msg, const std::filesystem::
     } catch (const std::exception&) {
         try {
             log_msg(msg);
-            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(utf8_caminho(caminho)));
+            if (!caminho.empty()) caixa_log->escrever_linha(QStringLiteral("   📂 ") + QString::fromStdString(caminho_exibido(caminho)));
         } catch (const std::exception&) {
         }
     }
@@ -290,20 +308,51 @@ void BlocoConsulta::abrir_pasta_arquivo(const std::filesystem::path& caminho) {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Arquivo não encontrado:\n") + exibido);
         return;
     }
-    QString falha;
+    std::optional<std::string> falha;
     try {
-        if (!app->arquivos().mostrar_arquivo(caminho)) falha = QStringLiteral("o gerenciador de arquivos não pôde ser aberto.");
+        falha = app->arquivos().mostrar_arquivo(caminho);
     } catch (const std::exception& e) {
-        falha = QString::fromUtf8(e.what());
+        falha = e.what();
     }
-    if (!falha.isEmpty()) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + falha);
+    if (falha) app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Erro ao abrir pasta:\n") + QString::fromStdString(*falha));
 }
 
 // ---- batch --------------------------------------------------------------------------------------
 
 void BlocoConsulta::atualizar_resumo_lote() { lbl_resumo->setText(QString::fromStdString(lote_.texto_resumo())); }
 
-void BlocoConsulta::atualizar_lista_lote() { txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista())); }
+int BlocoConsulta::linhas_visiveis_lote() const {
+    const QTextBlock primeira = txt_lote->document()->firstBlock();
+    const qreal altura = txt_lote->document()->documentLayout()->blockBoundingRect(primeira).height();
+    if (altura <= 0) return 1;
+    return std::max(1, static_cast<int>((txt_lote->viewport()->height() - 2 * txt_lote->document()->documentMargin()) / altura));
+}
+
+bool BlocoConsulta::linha_visivel(std::size_t linha, int primeira_visivel) const {
+    const auto l = static_cast<long long>(linha);
+    return l >= primeira_visivel && l < primeira_visivel + linhas_visiveis_lote();
+}
+
+void BlocoConsulta::atualizar_lista_lote() {
+    QScrollBar* vertical = txt_lote->verticalScrollBar();
+    QScrollBar* horizontal = txt_lote->horizontalScrollBar();
+    // Another batch starts at its top and is followed again; an update of the same batch keeps
+    // where the user left the list.
+    const bool outro_lote = lote_.geracao() != geracao_lista_;
+    geracao_lista_ = lote_.geracao();
+    if (outro_lote) seguir_consulta_ = true;
+    const int topo = outro_lote ? 0 : vertical->value();
+    const int lado = outro_lote ? 0 : horizontal->value();
+    txt_lote->setPlainText(QString::fromStdString(lote_.texto_lista("\t")));
+    horizontal->setValue(lado);
+    vertical->setValue(topo);
+    if (!seguir_consulta_) return;
+    const auto linha = lote_.linha_consultando();
+    if (!linha || linha_visivel(*linha, vertical->value())) return;
+    // The least scroll that brings the entry into view.
+    const int l = static_cast<int>(*linha);
+    vertical->setValue(l < vertical->value() ? l : l - linhas_visiveis_lote() + 1);
+}
 
 bool BlocoConsulta::atualizar_item_lote(std::ptrdiff_t indice, std::string status, std::string mensagem,
                                         std::optional<consulta::Eventos> eventos) {
@@ -318,6 +367,7 @@ void BlocoConsulta::aviso(std::string_view texto) {
 }
 
 void BlocoConsulta::importar_arquivo_chaves() {
+    if (importando_) return;  // the button is disabled meanwhile
     if (execucao_.em_andamento()) {
         aviso(perfil_.aviso_importar_ocupado);
         return;
@@ -326,7 +376,7 @@ void BlocoConsulta::importar_arquivo_chaves() {
     if (!pastas) return;  // no start folder: nothing to open, no box
 
     std::filesystem::path inicio = pastas->destinatario;
-    if (perfil_.pergunta_origem) {
+    if (perfil_.regras.importacao.pergunta_origem) {
         const auto origem = app->dialogos().sim_nao_cancelar(app, qtexto(consulta::TITULO_ORIGEM_ARQUIVO),
                                                              qtexto(consulta::TEXTO_ORIGEM_ARQUIVO));
         if (!origem) return;
@@ -341,7 +391,25 @@ void BlocoConsulta::importar_arquivo_chaves() {
                                                             filtros.join(QStringLiteral(";;")));
     if (escolhido.isEmpty()) return;
 
-    consulta::ResultadoImportacao r = consulta::importar_arquivo_chaves(caminho_utf8(escolhido.toStdString()), perfil_);
+    iniciar_importacao(caminho_utf8(escolhido.toStdString()));
+}
+
+void BlocoConsulta::iniciar_importacao(const std::filesystem::path& arquivo) {
+    importando_ = true;
+    habilitar_botoes(false);
+    log_msg(consulta::preencher_modelo(consulta::LOG_LENDO_ARQUIVO, {{"{arquivo}", nome_arquivo_utf8(arquivo)}}));
+    auto resultado = std::make_shared<consulta::ResultadoImportacao>();
+    const consulta::PerfilConsulta* perfil = &perfil_;
+    Trabalho trabalho;
+    trabalho.executar = [resultado, arquivo, perfil] { *resultado = consulta::importar_arquivo_chaves(arquivo, *perfil); };
+    trabalho.ao_terminar = [this, resultado] { terminar_importacao(std::move(*resultado)); };
+    // Without a thread to spare, the file is read here, as the window waits.
+    if (!iniciar_trabalhador(ponte(), std::move(trabalho))) terminar_importacao(consulta::importar_arquivo_chaves(arquivo, perfil_));
+}
+
+void BlocoConsulta::terminar_importacao(consulta::ResultadoImportacao r) {
+    importando_ = false;
+    habilitar_botoes(true);
     if (r.novo_lote) {
         lote_.substituir(std::move(*r.novo_lote));
         atualizar_resumo_lote();
@@ -349,6 +417,12 @@ void BlocoConsulta::importar_arquivo_chaves() {
     }
     for (const std::string& linha : r.linhas_log) log_msg(linha);
     criar_interacao().mostrar_caixa(r.caixa.tipo, r.caixa.titulo, r.caixa.texto);
+}
+
+void BlocoConsulta::habilitar_botoes(bool habilitados) {
+    for (QPushButton* b : {btn_importar, btn_exportar, btn_exportar_pdf, btn_limpar, btn_buscar, btn_lote, btn_parar,
+                           btn_limpar_log})
+        b->setEnabled(habilitados);
 }
 
 consulta::SaidaRelatorio BlocoConsulta::saida_relatorio() {
@@ -360,15 +434,18 @@ consulta::SaidaRelatorio BlocoConsulta::saida_relatorio() {
 // picked now.
 void BlocoConsulta::exportar_resultado_lote() {
     auto ui = criar_interacao();
-    consulta::exportar_resultado_lote(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
+    consulta::exportar_resultado_lote(perfil_, lote_.chaves_lote(), empresa_selecionada(), *configuracoes(),
+                                      saida_relatorio(), ui);
 }
 
 void BlocoConsulta::exportar_resultado_pdf() {
     auto ui = criar_interacao();
-    consulta::exportar_resultado_pdf(perfil_, lote_.chaves_lote(), empresa_selecionada(), saida_relatorio(), ui);
+    consulta::exportar_resultado_pdf(perfil_, lote_.chaves_lote(), empresa_selecionada(), *configuracoes(),
+                                     saida_relatorio(), ui);
 }
 
 void BlocoConsulta::limpar_lote() {
+    if (importando_) return;  // the button is disabled meanwhile
     if (execucao_.em_andamento()) {
         aviso(perfil_.aviso_limpar_ocupado);
         return;
@@ -395,7 +472,7 @@ consulta::OpcoesConsulta BlocoConsulta::opcoes() const {
 std::string BlocoConsulta::chave_nfe() const { return ent_chave->text().toStdString(); }
 
 void BlocoConsulta::run_thread() {
-    if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
+    if (execucao_.em_andamento() || importando_) return;  // the button is disabled meanwhile
     if (!empresa_selecionada()) {
         aviso(perfil_.aviso_sem_empresa);
         return;
@@ -409,7 +486,7 @@ void BlocoConsulta::run_thread() {
 }
 
 void BlocoConsulta::run_lote_thread() {
-    if (execucao_.em_andamento()) return;
+    if (execucao_.em_andamento() || importando_) return;
     if (!empresa_selecionada()) {
         aviso(perfil_.aviso_sem_empresa);
         return;
@@ -428,7 +505,8 @@ void BlocoConsulta::run_lote_thread() {
 }
 
 void BlocoConsulta::iniciar_execucao(bool em_lote, consulta::ValoresConsulta valores) {
-    // The run's values, taken here once: the login and password as the tab shows them.
+    // The run's values, taken here once: the login and password as the tab shows them (the settings
+    // snapshot came with the values, made at the click).
     if (!valores.empresa.is_object()) valores.empresa = Empresa::object();
     valores.empresa["usuario"] = sefaz_user;
     valores.empresa["senha"] = sefaz_pass;
@@ -453,7 +531,7 @@ void BlocoConsulta::iniciar_execucao(bool em_lote, consulta::ValoresConsulta val
         // The end of the run, whatever ended it.
         std::this_thread::sleep_for(pausa);
         flag->store(false);
-        if (run->trabalhador->fechar_navegador(false) && perfil->registra_fechamento_navegador) {
+        if (run->trabalhador->fechar_navegador(false) && perfil->regras.lote.registra_fechamento_navegador) {
             run->aba->interacao().log(LINHA_FECHANDO);
             run->aba->interacao().log(LINHA_FECHADO);
         }
@@ -474,7 +552,7 @@ void BlocoConsulta::parar_robo() {
     if (!execucao_.em_andamento() || !atual_) return;  // with no run, the stop changes nothing
     execucao_.parar();
     parada_pedida_ = true;
-    if (atual_->trabalhador->fechar_navegador(true) && perfil_.registra_fechamento_navegador) {
+    if (atual_->trabalhador->fechar_navegador(true) && perfil_.regras.lote.registra_fechamento_navegador) {
         log_msg(LINHA_FECHANDO);
         log_msg(LINHA_FECHADO);
     }

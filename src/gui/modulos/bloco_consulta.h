@@ -1,15 +1,18 @@
 #pragma once
 // The "MDF-e" and "CT-e" tabs are twins: this one class builds and runs both, driven by the tab's
-// profile (consulta::PerfilConsulta). Its options, the single key, the batch imported from a file
-// with its summary line and list, the run buttons, the result box and the log; the start and the
-// stop of the run's worker (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the
-// click) and the end of every run.
+// profile (consulta::PerfilConsulta) and painted in the tab's colours (CoresConsulta). Its
+// options, the single key, the batch imported from a file with its summary line and list, the run
+// buttons, the result box and the log; the start and the stop of the run's worker
+// (consulta::TrabalhadorConsulta, made by fabrica_trabalhador at the click) and the end of every
+// run.
 #include "core/consulta/aba_consulta.h"
+#include "core/consulta/importacao_chaves.h"
 #include "core/consulta/lote_consulta.h"
 #include "core/consulta/saida_relatorio.h"
 #include "core/consulta/perfil.h"
 #include "gui/comum/execucao_aba.h"
 #include "gui/modulos/bloco_com_seletor.h"
+#include "gui/modulos/cores_consulta.h"
 
 #include <chrono>
 #include <filesystem>
@@ -30,6 +33,7 @@ public:
     ~BlocoConsulta() override;
 
     const consulta::PerfilConsulta& perfil() const { return perfil_; }
+    const CoresConsulta& cores() const { return cores_; }
 
     // ---- UI thread only -------------------------------------------------------------------
 
@@ -55,7 +59,10 @@ public:
                              std::optional<consulta::Eventos> eventos = std::nullopt);
 
     // The buttons' actions.
-    void importar_arquivo_chaves();  // "📥 Importar Arquivo"
+    // "📥 Importar Arquivo": the chosen file is read on a worker thread, the tab's buttons disabled
+    // and the window responsive meanwhile; the new batch, the log lines and the box come once it
+    // has been read.
+    void importar_arquivo_chaves();
     void exportar_resultado_lote();  // "📤 Gerar TXT"
     void exportar_resultado_pdf();   // "📄 Gerar PDF"
     // Where the reports log: the log box, with the clickable saved-file line where the tab has one.
@@ -71,6 +78,8 @@ public:
     std::string chave_nfe() const;
     // From a start that passed its checks until the worker has ended and the tab was told.
     bool execucao_em_andamento() const { return execucao_.em_andamento(); }
+    // From the file's choice until its keys are in the batch (or the import gave up).
+    bool importacao_em_andamento() const { return importando_; }
     // The run flag (robo_rodando): raised as a run begins, cleared by the stop and the run's end.
     bool robo_rodando() const { return execucao_.robo_rodando()->load(); }
 
@@ -109,7 +118,8 @@ public:
     struct Execucao;  // one run: its view of the tab and its worker
 
 protected:
-    BlocoConsulta(QWidget* parent, ArbentaApp* app, const consulta::PerfilConsulta& perfil, AbaSeletor aba);
+    BlocoConsulta(QWidget* parent, ArbentaApp* app, const consulta::PerfilConsulta& perfil, const CoresConsulta& cores,
+                  AbaSeletor aba);
 
 private:
     void setup_ui(AbaSeletor aba);
@@ -125,12 +135,26 @@ private:
     // The run is over (UI thread): entries left "CONSULTANDO" become "ERRO", the start buttons
     // come back.
     void terminar_execucao();
+    // The chosen file read on a worker thread, then terminar_importacao on the UI thread.
+    void iniciar_importacao(const std::filesystem::path& arquivo);
+    void terminar_importacao(consulta::ResultadoImportacao resultado);
+    // Every button of the tab, as an import begins (false) and ends (true).
+    void habilitar_botoes(bool habilitados);
+
+    // Batch list: how many whole lines the box shows, and whether a line is among them when the
+    // first line shown is primeira_visivel.
+    int linhas_visiveis_lote() const;
+    bool linha_visivel(std::size_t linha, int primeira_visivel) const;
 
     const consulta::PerfilConsulta& perfil_;
+    const CoresConsulta cores_;
     consulta::LoteConsulta lote_;
+    std::size_t geracao_lista_ = 0;  // the batch the list shows (LoteConsulta::geracao)
+    bool seguir_consulta_ = true;    // the list keeps the entry being consulted in view
     ExecucaoAba execucao_{ponte()};
     std::shared_ptr<Execucao> atual_;  // the run in progress, if any
     bool parada_pedida_ = false;       // the stop button was pressed during the current run
+    bool importando_ = false;          // a key file is being read
 };
 
 }  // namespace arbenta::gui

@@ -3,6 +3,7 @@
 #include "core/caminhos.h"
 #include "core/config.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
 #include "gui/comum/janela_carregamento.h"
@@ -32,13 +33,6 @@ namespace arbenta::gui {
 namespace {
 
 QString q(const std::string& texto) { return QString::fromStdString(texto); }
-
-// The full path of a folder as the user reads it in the messages.
-std::string caminho_completo(const fs::path& pasta) {
-    fs::path p = fs::absolute(pasta);
-    p.make_preferred();
-    return utf8_caminho(p);
-}
 
 }  // namespace
 
@@ -158,14 +152,13 @@ void BlocoEfiscalizacao::ao_mudar_modulo(const QString& escolha) {
 void BlocoEfiscalizacao::abrir_pasta_daes() {
     try {
         const fs::path pasta = config::DAE_DIR();
-        const std::string caminho = caminho_completo(pasta);
+        const std::string caminho = caminho_exibido(fs::absolute(pasta));
         if (!fs::exists(pasta)) {
             app->dialogos().informacao(app, QStringLiteral("Informação"),
                                        QStringLiteral("A pasta %1 não existe ainda.").arg(q(caminho)));
             return;
         }
-        if (!app->arquivos().abrir_pasta(pasta)) throw std::runtime_error("Não foi possível abrir a pasta " + caminho);
-        log_msg("Pasta aberta: " + caminho);
+        if (abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, pasta)) log_msg("Pasta aberta: " + caminho);
     } catch (const std::exception& e) {
         app->dialogos().erro(app, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
     }
@@ -182,7 +175,8 @@ void BlocoEfiscalizacao::run_thread() {
     if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
 
     // The run's values, taken here together: the company (its CNPJ, and the login and password
-    // the tab shows), the destination and the year. Later changes in the tab do not reach it.
+    // the tab shows), the destination and the year, and the settings snapshot. Later changes in
+    // the tab do not reach it.
     ef::ValoresEfiscalizacao valores;
     valores.empresa = *empresa_selecionada();
     if (!valores.empresa.is_object()) valores.empresa = Empresa::object();

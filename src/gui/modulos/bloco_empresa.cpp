@@ -5,6 +5,7 @@
 #include "core/cadastro/planilha_cadastro.h"
 #include "core/cadastro/regras.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/campo_senha.h"
 #include "gui/comum/lista_rolavel.h"
 #include "gui/comum/rotulos.h"
 #include "gui/comum/tecla_solta.h"
@@ -77,8 +78,7 @@ void BlocoEmpresa::setup_ui() {
     form->addWidget(criar_rotulo(QStringLiteral("Credenciais de Acesso"), 12, true, esquerda));
     cad_user = criar_entrada("cad_user", QStringLiteral("Usuário SEFAZ"), esquerda);
     cad_pass = criar_entrada("cad_pass", QStringLiteral("Senha SEFAZ"), esquerda);
-    cad_pass->setEchoMode(QLineEdit::Password);
-    cad_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
+    mascarar_senha(cad_pass);
     form->addWidget(cad_user);
     form->addWidget(cad_pass);
     form->addSpacing(10);

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/processador/motor.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/interacao_aba.h"
 #include "gui/comum/rotulos.h"
@@ -214,7 +215,7 @@ void BlocoProcessador::realizar_selecao(const std::filesystem::path& diretorio_i
     std::filesystem::create_directories(diretorio_inicial, erro);
     if (erro) {
         // The click fails; the selection and the labels stay as they were.
-        std::cerr << "Erro ao criar a pasta " << utf8_caminho(diretorio_inicial) << ": " << erro.message() << "\n";
+        std::cerr << "Erro ao criar a pasta " << caminho_exibido(diretorio_inicial) << ": " << erro.message() << "\n";
         return;
     }
     const QString inicial = q(utf8_caminho(diretorio_inicial));
@@ -272,7 +273,7 @@ void BlocoProcessador::iniciar_proc() {
 
 void BlocoProcessador::abrir_pasta_res() {
     const auto pasta = pasta_resultados(proc_pasta_sel, proc_gerar_total());
-    if (pasta) app->arquivos().abrir_pasta(*pasta);
+    if (pasta) abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, *pasta);
 }
 
 std::string BlocoProcessador::buscar_razao_social_por_cnpj(const std::string& cnpj) const {

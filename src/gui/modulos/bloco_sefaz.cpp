@@ -159,7 +159,8 @@ void BlocoSefaz::run_thread() {
     }
     if (execucao_.em_andamento()) return;  // the button is disabled meanwhile
 
-    // The run's values, taken here once: later changes in the tab do not reach a run under way.
+    // The run's values, taken here once, the settings snapshot with them: later changes in the tab
+    // do not reach a run under way.
     robots::sefaz::ValoresExecucaoNfe valores{*empresa_selecionada(), sefaz_tipo(), sefaz_start(), sefaz_end()};
     valores.empresa["usuario"] = sefaz_user;
     valores.empresa["senha"] = sefaz_pass;

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/servicos/servicos_portal.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/caixa_credenciais.h"
 #include "gui/comum/execucao_aba.h"
@@ -154,7 +155,7 @@ void BlocoUtilitarios::run_link(const std::string& servico) {
 }
 
 void BlocoUtilitarios::iniciar_logic(const std::string& servico) {
-    // Taken here, once: a later pick does not reach a service under way.
+    // Taken here, once, with the settings snapshot: a later pick does not reach a service under way.
     const robots::utilitarios::ValoresServico valores{servico, util_cnpj, util_ie, util_user, util_pass};
     auto run = std::make_shared<ExecucaoServico>(criar_interacao(), tempos_servicos, teclado);
     if (argumentos_extras_navegador) run->robo.argumentos_extras_navegador = argumentos_extras_navegador();
@@ -173,7 +174,7 @@ void BlocoUtilitarios::iniciar_logic(const std::string& servico) {
 void BlocoUtilitarios::abrir_pasta(const fs::path& pasta) {
     std::error_code ec;
     if (fs::exists(pasta, ec)) {
-        app->arquivos().abrir_pasta(pasta);  // a failure of the file manager is not shown
+        abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, pasta);
     } else {
         app->dialogos().informacao(app, QStringLiteral("Info"), QStringLiteral("Pasta não existe."));
     }

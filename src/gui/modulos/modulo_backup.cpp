@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/configuracoes.h"
 #include "gui/arbenta_app.h"
+#include "gui/comum/abertura_pasta.h"
 #include "gui/comum/botao_colorido.h"
 #include "gui/comum/ponte_aba.h"
 #include "gui/comum/tecla_solta.h"
@@ -80,7 +81,7 @@ ModuloBackup::ModuloBackup(QWidget* parent_, ArbentaApp* app_) : BlocoAba(parent
     if (ec) {
         // Like the application folders: the program stops with a readable message.
         const QString texto = QStringLiteral("Não foi possível criar a pasta de backups em %1:\n%2\n\nO sistema será fechado.")
-                                  .arg(q(utf8_caminho(pasta_backups)), q(ec.message()));
+                                  .arg(q(caminho_exibido(pasta_backups)), q(ec.message()));
         QTimer::singleShot(0, app, [a = app, texto] {
             a->dialogos().erro(a, QStringLiteral("Erro"), texto);
             a->destruir();
@@ -318,7 +319,7 @@ void ModuloBackup::criar_backup_manual() {
         atualizar_info_ultimo_backup();
         app->dialogos().informacao(app, QStringLiteral("Sucesso"),
                                    QStringLiteral("Backup criado com sucesso!\n\nArquivo: %1\nPasta: %2")
-                                       .arg(q(nome), q(utf8_caminho(pasta_backups))));
+                                       .arg(q(nome), q(caminho_exibido(pasta_backups))));
     } catch (const std::exception& e) {
         adicionar_log_backup("❌ Erro ao criar backup: " + texto_erro(e));
         app->dialogos().erro(app, QStringLiteral("Erro"), QStringLiteral("Falha ao criar backup: ") + q(texto_erro(e)));
@@ -377,7 +378,7 @@ void ModuloBackup::confirmar_restauracao() {
 void ModuloBackup::abrir_pasta_backup() {
     std::error_code ec;
     if (fs::exists(pasta_backups, ec)) {
-        app->arquivos().abrir_pasta(pasta_backups);
+        abrir_pasta_com_aviso(app->arquivos(), app->dialogos(), app, pasta_backups);
     } else {
         app->dialogos().aviso(app, QStringLiteral("Aviso"), QStringLiteral("Pasta de backups não encontrada!"));
     }

@@ -6,7 +6,6 @@
 #include "core/consulta/regras_mdfe.h"
 #include "core/consulta/relatorios_lote.h"
 #include "core/consulta/texto_resultado.h"
-#include "core/pdf/documento_pdf.h"
 #include "core/texto.h"
 #include "robots/consulta/extracao_cte.h"
 #include "robots/portal_nfe.h"
@@ -26,7 +25,6 @@ namespace {
 constexpr const char* ETAPA_CAPTCHA = "Consulta da chave / CAPTCHA {posicao}/{total}";
 constexpr const char* ETAPA_DETALHADA = "NF-e Detalhada";
 constexpr const char* ETAPA_RELOGIN = "Relogin";
-constexpr const char* ETAPA_EXTRACAO = "Extração MDF-e";
 // The MDF-e batch keeps this much of the oldest event's text in its log line.
 constexpr std::size_t CARACTERES_EVENTO_LOG = 50;
 
@@ -55,8 +53,8 @@ TemposConsulta TemposConsulta::com_pausas_escaladas(double fator) const {
 
 RoboConsulta::RoboConsulta(nucleo::AbaConsulta& aba, std::shared_ptr<std::atomic<bool>> robo_rodando,
                            AjustesRoboConsulta ajustes)
-    : aba_(aba), perfil_(aba.perfil()), robo_rodando_(std::move(robo_rodando)), ajustes_(std::move(ajustes)),
-      valores_{}, config_(configuracoes()) {}
+    : aba_(aba), perfil_(aba.perfil()), regras_(perfil_.regras), robo_rodando_(std::move(robo_rodando)),
+      ajustes_(std::move(ajustes)) {}
 
 bool RoboConsulta::fechar_navegador(bool sem_bloquear) {
     return sem_bloquear ? driver_.fechar_sem_bloquear() : driver_.fechar();
@@ -73,25 +71,32 @@ void RoboConsulta::linhas(std::string_view texto) {
 
 // A title between two rules; quebra_antes: the first rule's message opens with a line break.
 void RoboConsulta::regua_titulo(std::string_view titulo, bool quebra_antes) {
-    if (titulo.empty()) return;
     const std::string regua(nucleo::REGUA_IGUAL);
     ui().log(quebra_antes ? "\n" + regua : regua);
-    ui().log(std::string(titulo));
+    linha(titulo);
+    ui().log(regua);
+}
+
+// A key's heading: its title and "CHAVE: {chave}" between two rules.
+void RoboConsulta::cabecalho_chave(std::string_view titulo, const std::string& chave, bool quebra_antes) {
+    const std::string regua(nucleo::REGUA_IGUAL);
+    ui().log(quebra_antes ? "\n" + regua : regua);
+    linha(titulo);
+    ui().log("CHAVE: " + chave);
     ui().log(regua);
 }
 
 void RoboConsulta::falha_geral(std::string_view prefixo, const std::exception& e) {
-    if (perfil_.erro_geral_so_rodando && !rodando()) return;
+    if (regras_.execucoes.erro_geral_so_rodando && !rodando()) return;
     ui().log(std::string(prefixo) + e.what());
 }
 
 void RoboConsulta::preparar_execucao(const nucleo::ValoresConsulta& valores) {
     valores_ = valores;
-    config_ = configuracoes();
 }
 
 Credenciais RoboConsulta::credenciais() const {
-    return {campo(valores_.empresa, "usuario"), campo(valores_.empresa, "senha"), config_->host(HOST_NFE)};
+    return {campo(valores_.empresa, "usuario"), campo(valores_.empresa, "senha"), config().host(HOST_NFE)};
 }
 
 bool RoboConsulta::relogar(SessaoWebDriver& s) {
@@ -107,7 +112,7 @@ bool RoboConsulta::iniciar_navegador_e_login() {
     try {
         OpcoesNavegador opcoes = opcoes_consulta_mdfe_cte();
         opcoes.argumentos_extras = ajustes_.argumentos_extras_navegador;
-        navegador_ = ajustes_.criar_navegador ? ajustes_.criar_navegador(opcoes) : criar_driver(opcoes);
+        navegador_ = ajustes_.criar_navegador ? ajustes_.criar_navegador(opcoes) : criar_driver(opcoes, config());
         driver_.definir(navegador_);
         if (!rodando()) {
             // Stopped while the browser was starting: it goes at once, not at the run's end.
@@ -117,7 +122,7 @@ bool RoboConsulta::iniciar_navegador_e_login() {
         SessaoWebDriver& s = navegador_->sessao();
         s.maximizar();
         linha(perfil_.log_acessando_login);
-        s.abrir(montar_url(config_->host(HOST_NFE),
+        s.abrir(montar_url(config().host(HOST_NFE),
                            std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" + RETORNO_DESTINATARIO_NFE));
         pausar(t.pausa_pagina, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
@@ -136,22 +141,24 @@ bool RoboConsulta::iniciar_navegador_e_login() {
 // ---- one key --------------------------------------------------------------------------------
 
 void RoboConsulta::aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel) {
-    if (!perfil_.janela_por_etapa) return;
     const auto navegador = driver_.obter();
     if (!navegador) return;
+    const auto texto = [&](std::string_view modelo, std::string_view erro = {}) {
+        return nucleo::preencher_modelo(modelo, {{"{etapa}", nome_etapa}, {"{erro}", erro}});
+    };
     try {
         if (forcar_visivel) {
             navegador->sessao().maximizar();
-            ui().log("🪟 " + nome_etapa + ": janela visível obrigatória.");
+            linha(texto(perfil_.log_janela_obrigatoria));
         } else if (invisivel) {
             navegador->sessao().minimizar();
-            ui().log("🌑 " + nome_etapa + ": janela minimizada.");
+            linha(texto(perfil_.log_janela_minimizada));
         } else {
             navegador->sessao().maximizar();
-            ui().log("🪟 " + nome_etapa + ": janela visível.");
+            linha(texto(perfil_.log_janela_visivel));
         }
     } catch (const std::exception& e) {
-        ui().log("⚠️ Erro ao alterar visibilidade em " + nome_etapa + ": " + e.what());
+        linha(texto(perfil_.erro_janela, e.what()));
     }
 }
 
@@ -159,7 +166,7 @@ bool RoboConsulta::pagina_login_atual() {
     if (!navegador_) return false;
     try {
         SessaoWebDriver& s = navegador_->sessao();
-        if (perfil_.login_pelo_endereco && (contem_login(s.url_atual()) || contem_login(s.titulo()))) return true;
+        if (regras_.consulta.login_pelo_endereco && (contem_login(s.url_atual()) || contem_login(s.titulo()))) return true;
         const std::string fonte = minusculas(s.codigo_fonte());
         return fonte.find("phcentro_userlogin") != std::string::npos || fonte.find("phcentro_userpass") != std::string::npos;
     } catch (const std::exception&) {
@@ -194,8 +201,12 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
                     }
                 }
             }
+        } catch (const ErroWebDriver& e) {
+            // A browser or window that is gone never shows the result: the key fails at once with
+            // the reason. A stop (which closes the browser) still ends the wait as a time-out.
+            if (navegador_perdido(e) && rodando()) throw;
         } catch (const std::exception&) {
-            // the page is changing, or the browser was closed: poll again
+            // the page is changing: poll again
         }
         pausar(ajustes_.tempos.intervalo_espera, robo_rodando_.get());
     }
@@ -207,11 +218,11 @@ bool RoboConsulta::aguardar_usuario_consultar(milliseconds timeout) {
 void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& encerrar) {
     const TemposConsulta& t = ajustes_.tempos;
     linha(perfil_.log_detalhada_encontrada);
-    if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
+    aplicar_visibilidade_etapa(ETAPA_DETALHADA, aba_.opcoes().headless_detalhada);
     try {
         const Elemento botao = s.por_id(BOTAO_NFE_DETALHADA);
         const json argumentos = json::array({SessaoWebDriver::argumento_elemento(botao)});
-        if (perfil_.rola_ate_detalhada) {
+        if (regras_.consulta.rola_ate_detalhada) {
             s.executar_script("arguments[0].scrollIntoView(true);", argumentos);
             pausar(t.pausa_rolagem, robo_rodando_.get());
         }
@@ -219,22 +230,22 @@ void RoboConsulta::abrir_detalhada(SessaoWebDriver& s, ResultadoChave& r, bool& 
         pausar(t.pausa_detalhada, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
         if (!pagina_login_atual()) return;
-        if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
+        aplicar_visibilidade_etapa(ETAPA_RELOGIN, aba_.opcoes().headless_relogin);
         linha(perfil_.log_relogin);
-        if (!relogar(s) && !perfil_.mensagem_relogin_falhou.empty()) {
+        if (!relogar(s) && regras_.consulta.relogin_falho_encerra) {
             r.mensagem = perfil_.mensagem_relogin_falhou;
             encerrar = true;
             return;
         }
         pausar(t.pausa_relogin, robo_rodando_.get());
-        if (perfil_.aguarda_pagina_apos_relogin) aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
+        if (regras_.consulta.aguarda_pagina_apos_relogin) aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
     } catch (const std::exception& e) {
-        if (!perfil_.erro_detalhada.empty()) ui().log(std::string(perfil_.erro_detalhada) + e.what());
+        if (regras_.consulta.registra_falha_detalhada) ui().log(std::string(perfil_.erro_detalhada) + e.what());
     }
 }
 
 ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chave) {
-    if (perfil_.janela_por_etapa) aplicar_visibilidade_etapa(ETAPA_EXTRACAO, aba_.opcoes().headless_extracao);
+    aplicar_visibilidade_etapa(std::string(perfil_.etapa_extracao), aba_.opcoes().headless_extracao);
     if (perfil_.perfil == nucleo::Perfil::Mdfe) {
         return nucleo::resultado_da_extracao(
             perfil_, chave, extrair_mdfe_da_pagina(s, ui(), robo_rodando_.get(), ajustes_.tempos.extracao, ajustes_.arquivo_dump));
@@ -244,25 +255,25 @@ ResultadoChave RoboConsulta::extrair(SessaoWebDriver& s, const std::string& chav
 }
 
 ResultadoChave RoboConsulta::processar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
+    ResultadoChave r = rodando() ? consultar_chave(chave, posicao, total) : nucleo::resultado_inicial(perfil_, chave);
+    // A key the stop reached (before it began, in the wait for the user, or in a step that then
+    // failed on the closed browser) ends with the stop's message, not a time-out or the failure.
+    if (r.status == nucleo::STATUS_ERRO && !rodando()) r.mensagem = nucleo::MENSAGEM_INTERROMPIDA_USUARIO;
+    return r;
+}
+
+ResultadoChave RoboConsulta::consultar_chave(const std::string& chave, std::size_t posicao, std::size_t total) {
     ResultadoChave r = nucleo::resultado_inicial(perfil_, chave);
-    if (!rodando()) {
-        r.mensagem = perfil_.mensagem_parado;
-        return r;
-    }
     const TemposConsulta& t = ajustes_.tempos;
     try {
         aplicar_visibilidade_etapa(posicao_total(ETAPA_CAPTCHA, posicao, total), false, true);
-        if (!perfil_.titulo_chave.empty()) {
-            const std::string regua(nucleo::REGUA_IGUAL);
-            ui().log(regua);
-            ui().log(posicao_total(perfil_.titulo_chave, posicao, total));
-            ui().log("CHAVE: " + chave);
-            ui().log(regua);
+        if (regras_.consulta.cabecalho_por_chave) {
+            cabecalho_chave(posicao_total(perfil_.titulo_chave, posicao, total), chave, false);
         }
         linha(perfil_.log_abrindo_consulta);
         if (!navegador_) throw std::runtime_error("o navegador não foi iniciado");
         SessaoWebDriver& s = navegador_->sessao();
-        s.abrir(montar_url(config_->host(HOST_NFE), CAMINHO_CONSULTA_CHAVE_NFE));
+        s.abrir(montar_url(config().host(HOST_NFE), CAMINHO_CONSULTA_CHAVE_NFE));
         pausar(t.pausa_pagina, robo_rodando_.get());
         aguardar_pagina_carregar(s, t.carregamento, robo_rodando_.get());
         const Elemento campo_chave = s.aguardar_presenca(css_por_id(CAMPO_CHAVE_ACESSO), t.campo_chave, robo_rodando_.get());
@@ -300,8 +311,8 @@ void RoboConsulta::logic(const nucleo::ValoresConsulta& valores) {
     const std::string chave = valores.chaves.empty() ? std::string() : valores.chaves.front();
     const FuncaoLog log = [this](const std::string& l) { ui().log(l); };
     try {
-        regua_titulo(perfil_.titulo_individual, false);
-        if (!perfil_.texto_bahia.empty() && nucleo::chave_eh_bahia(chave)) {
+        if (regras_.execucoes.linhas_de_abertura) regua_titulo(perfil_.titulo_individual, false);
+        if (regras_.execucoes.responde_bahia_sem_portal && nucleo::chave_eh_bahia(chave)) {
             const nucleo::DadosCompetencia dados = nucleo::obter_competencia_por_chave(chave, perfil_);
             aba_.exibir_resultado(nucleo::texto_chave_bahia(perfil_, chave, dados));
             linha(perfil_.log_bahia);
@@ -337,7 +348,7 @@ void RoboConsulta::logic_lote(const nucleo::ValoresConsulta& valores) {
 }
 
 void RoboConsulta::executar_lote() {
-    regua_titulo(perfil_.titulo_lote, false);
+    if (regras_.execucoes.linhas_de_abertura) regua_titulo(perfil_.titulo_lote, false);
     // The tab's batch; while the run lasts only this worker changes it, and each change is made
     // here too, so the copy stays what the tab shows.
     nucleo::LoteConsulta lote = aba_.lote();
@@ -359,14 +370,10 @@ void RoboConsulta::executar_lote() {
         const nucleo::ItemLote item = lote.chaves_lote()[i];
         if (!nucleo::aguarda_consulta(item)) continue;
         const std::size_t posicao = i + 1;
-        if (!perfil_.titulo_chave_lote.empty()) {
-            const std::string regua(nucleo::REGUA_IGUAL);
-            ui().log("\n" + regua);
-            ui().log(posicao_total(perfil_.titulo_chave_lote, posicao, total));
-            ui().log("CHAVE: " + item.chave);
-            ui().log(regua);
+        if (regras_.execucoes.linhas_por_entrada) {
+            cabecalho_chave(posicao_total(perfil_.titulo_chave_lote, posicao, total), item.chave, true);
         }
-        if (perfil_.rejeita_mes_invalido) {
+        if (regras_.chaves.rejeita_mes_invalido) {
             try {
                 (void)nucleo::obter_competencia_por_chave(item.chave, perfil_);
             } catch (const nucleo::ErroChave& e) {
@@ -388,7 +395,7 @@ void RoboConsulta::executar_lote() {
         }
         const ResultadoChave r = nucleo::resultado_para_lote(perfil_, processar_chave(item.chave, posicao, total));
         atualizar(i, r.status, r.mensagem, r.eventos);
-        registrar_item_lote(r, posicao, total);
+        if (regras_.execucoes.linhas_por_entrada) registrar_item_lote(r, posicao, total);
         pausar(ajustes_.tempos.pausa_entre_chaves, robo_rodando_.get());
     }
     // A stop during the last entry or its pause.
@@ -396,18 +403,19 @@ void RoboConsulta::executar_lote() {
         linha(perfil_.log_lote_interrompido);
         interrompido = true;
     }
-    if (interrompido && !perfil_.relatorios_apos_parada) return;
+    if (interrompido && !regras_.execucoes.relatorios_apos_parada) return;
 
-    regua_titulo(perfil_.titulo_fim_lote, true);
+    if (regras_.execucoes.bloco_de_conclusao) regua_titulo(perfil_.titulo_fim_lote, true);
     const nucleo::SaidaRelatorio saida{[this](const std::string& l) { ui().log(l); },
                                        [this](const std::string& m, const std::filesystem::path& p) { aba_.log_msg_link(m, p); }};
     linha(perfil_.log_gerando_txt);
-    if (nucleo::gerar_relatorio_txt_automatico(perfil_, lote.chaves_lote(), valores_.empresa, saida)) {
+    if (nucleo::gerar_relatorio_txt_automatico(perfil_, lote.chaves_lote(), valores_.empresa, config(), saida)) {
         linha(perfil_.log_txt_gerado);
     }
     if (aba_.opcoes().gerar_pdf) {
         linha(perfil_.log_gerando_pdf);
-        const bool pdf = nucleo::gerar_relatorio_pdf(perfil_, lote.chaves_lote(), valores_.empresa, saida).has_value();
+        const bool pdf =
+            nucleo::gerar_relatorio_pdf(perfil_, lote.chaves_lote(), valores_.empresa, config(), saida).has_value();
         linha(pdf ? perfil_.log_pdf_gerado : perfil_.log_pdf_nao_gerado);
     }
     linha(perfil_.log_lote_concluido);
@@ -417,13 +425,13 @@ void RoboConsulta::registrar_item_lote(const ResultadoChave& r, std::size_t posi
     const std::string p = std::to_string(posicao), t = std::to_string(total);
     if (r.status == perfil_.status_com) {
         const auto& mdfe = nucleo::eventos_mdfe(r.eventos);
-        if (!perfil_.log_mais_antigo_lote.empty() && !mdfe.empty()) {
+        if (!mdfe.empty()) {
             const auto antigo = nucleo::obter_mdfe_mais_antigo(mdfe, [this](const std::string& l) { ui().log(l); });
             if (antigo) {
                 linha(nucleo::preencher_modelo(
                     perfil_.log_mais_antigo_lote,
                     {{"{data}", nucleo::data_para_exibicao(antigo->data)},
-                     {"{evento}", pdf::cortar_caracteres(antigo->evento, CARACTERES_EVENTO_LOG)}}));
+                     {"{evento}", cortar_caracteres(antigo->evento, CARACTERES_EVENTO_LOG)}}));
             }
         }
         const std::string n = std::to_string(nucleo::quantidade_eventos(r.eventos));

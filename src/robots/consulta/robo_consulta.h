@@ -63,40 +63,46 @@ public:
     // The single-key run: valores.chaves holds the key. Result box and log lines; never throws.
     void logic(const ::arbenta::consulta::ValoresConsulta& valores) override;
     // The batch run over the tab's entries "PENDENTE" and "ERRO", in order, and the reports at its
-    // end, filed for valores.empresa. Never throws.
+    // end, filed for valores.empresa under the root of valores.configuracoes. Never throws.
     void logic_lote(const ::arbenta::consulta::ValoresConsulta& valores) override;
     bool fechar_navegador(bool sem_bloquear) override;
 
     // ---- The steps of a run, on the run's thread (public for the tests). ----
 
     // The run's values: the company and its login and password, the settings snapshot (the
-    // portal's host). logic() and logic_lote() begin with it.
+    // portal's host, the browser, the reports' root). logic() and logic_lote() begin with it.
     void preparar_execucao(const ::arbenta::consulta::ValoresConsulta& valores);
     // Opens the browser (held for the stop button at once, also when the login then fails),
     // maximises it, opens the portal's login page and logs in. True when logged in.
     bool iniciar_navegador_e_login();
-    // Consults one key in the logged-in browser; every failure becomes the result.
+    // Consults one key in the logged-in browser; every failure becomes the result. A key that
+    // ends "ERRO" once the run was stopped has the stop's message ("Consulta interrompida pelo
+    // usuário.").
     ::arbenta::consulta::ResultadoChave processar_chave(const std::string& chave, std::size_t posicao, std::size_t total);
     // Waits, polling, until the page shows the result of the user's consultation: the address
     // changed, or a result indicator appeared that the page did not hold when the wait began.
-    // False when the time is up or the run was stopped.
+    // False when the time is up or the run was stopped; throws the driver's failure when the
+    // browser or its window is gone (navegador_perdido) while the run goes on.
     bool aguardar_usuario_consultar(milliseconds timeout);
     // True when the browser shows the portal's login page (false when it cannot be read).
     bool pagina_login_atual();
-    // The window of a step (the MDF-e tab only): forced visible, minimised or maximised.
-    // Nothing without a browser; a failure is logged and passed over.
+    // The window of a step: forced visible, minimised or maximised (with the profile's log
+    // lines). Nothing without a browser; a failure is logged and passed over.
     void aplicar_visibilidade_etapa(const std::string& nome_etapa, bool invisivel, bool forcar_visivel = false);
 
 private:
     bool rodando() const { return robo_rodando_->load(); }
     InteracaoUsuario& ui() { return aba_.interacao(); }
+    const Configuracoes& config() const { return *valores_.configuracoes; }
     // One profile line (an empty text writes nothing) / the lines of a multi-line text.
     void linha(std::string_view texto);
     void linhas(std::string_view texto);
     void regua_titulo(std::string_view titulo, bool quebra_antes);
+    void cabecalho_chave(std::string_view titulo, const std::string& chave, bool quebra_antes);
     Credenciais credenciais() const;
     bool relogar(SessaoWebDriver& s);
     void abrir_detalhada(SessaoWebDriver& s, ::arbenta::consulta::ResultadoChave& r, bool& encerrar);
+    ::arbenta::consulta::ResultadoChave consultar_chave(const std::string& chave, std::size_t posicao, std::size_t total);
     ::arbenta::consulta::ResultadoChave extrair(SessaoWebDriver& s, const std::string& chave);
     void executar_lote();
     void registrar_item_lote(const ::arbenta::consulta::ResultadoChave& r, std::size_t posicao, std::size_t total);
@@ -104,10 +110,10 @@ private:
 
     ::arbenta::consulta::AbaConsulta& aba_;
     const ::arbenta::consulta::PerfilConsulta& perfil_;
+    const ::arbenta::consulta::PerfilConsulta::Regras& regras_;
     std::shared_ptr<std::atomic<bool>> robo_rodando_;
     AjustesRoboConsulta ajustes_;
     ::arbenta::consulta::ValoresConsulta valores_;
-    std::shared_ptr<const Configuracoes> config_;
     // The run's browser: the worker's own reference, and the one the stop button takes.
     std::shared_ptr<Navegador> navegador_;
     NavegadorGuardado driver_;

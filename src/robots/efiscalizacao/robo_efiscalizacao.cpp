@@ -40,17 +40,6 @@ constexpr const char* XPATH_PESQUISAR = "//a[contains(., 'Pesquisar')] | //butto
 
 constexpr const char* LINHA_SEM_PROCESSO = "⚠️ Não há processo em execução no momento.";
 
-// The window the robot drives was closed by the user: it never comes back.
-class JanelaFechada : public std::runtime_error {
-public:
-    JanelaFechada() : std::runtime_error("a janela do navegador foi fechada") {}
-};
-
-std::string caminho_exibido(const fs::path& p) {
-    fs::path a = fs::absolute(p);
-    a.make_preferred();
-    return utf8_caminho(a);
-}
 
 }  // namespace
 
@@ -106,7 +95,7 @@ void RoboEfiscalizacao::executar(const ValoresEfiscalizacao& v) {
     const std::string& destino = v.destino;
     log("Iniciando e-Fiscalização: " + destino);
     const bool dae = execucao_dae(destino);
-    const std::string host = configuracoes()->host(HOST_EFISCALIZACAO);
+    const std::string host = v.configuracoes->host(HOST_EFISCALIZACAO);
 
     OpcoesNavegador opcoes;
     if (dae) {
@@ -118,7 +107,7 @@ void RoboEfiscalizacao::executar(const ValoresEfiscalizacao& v) {
     }
     opcoes.espera = tempos_.espera;
     opcoes.argumentos_extras = argumentos_extras_navegador;
-    auto navegador = criar_driver(opcoes);
+    auto navegador = criar_driver(opcoes, *v.configuracoes);
     driver_.definir(navegador);
     if (parado()) {
         // Stopped while the browser was starting: the stop found nothing to close, so this run
@@ -282,6 +271,7 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
                                                 const std::string& cnpj_destino) {
     const fs::path pasta_download = fs::absolute(config::DAE_DIR());
     ResultadoCaptura captura;
+    bool veio_vazio = false;
     try {
         aba_.atualizar_carregamento("Preenchendo o CNPJ e o Ano...");
         log("Preenchendo o CNPJ/Ano...");
@@ -318,17 +308,25 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
         if (captura.arquivo) {
             const fs::path pasta = pasta_ano_dae(pasta_download, ano);
             fs::create_directories(pasta);
-            const fs::path final_ =
-                pasta / caminho_utf8(nome_arquivo_dae(somente_digitos(cnpj_destino), ano,
-                                                      formatar_hora_local("%Y%m%d_%H%M%S")));
+            const std::string nome =
+                nome_arquivo_dae(somente_digitos(cnpj_destino), ano, formatar_hora_local("%Y%m%d_%H%M%S"));
+            const fs::path final_ = pasta / caminho_utf8(nome);
+            const bool vazio = arquivo_vazio(*captura.arquivo);
             mover_sem_substituir(*captura.arquivo, final_);
-            log("✅ Download concluído e organizado com sucesso!");
-            pausa(milliseconds(500));
-            aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
-                                           "Relatório salvo com sucesso em:\n" + caminho_exibido(final_));
-            // The list is filed: this browser has done its job (a stop may have closed it already).
-            driver_.fechar();
-            return;
+            if (!vazio) {
+                log("✅ Download concluído e organizado com sucesso!");
+                pausa(milliseconds(500));
+                aba_.interacao().mostrar_caixa(TipoCaixa::Info, "Sucesso",
+                                               "Relatório salvo com sucesso em:\n" + caminho_exibido(fs::absolute(final_)));
+                // The list is filed: this browser has done its job (a stop may have closed it already).
+                driver_.fechar();
+                return;
+            }
+            // Filed as it came, but not a list: the page stays for the user to export again.
+            log("⚠️ " + texto_arquivo_vazio(nome));
+            aba_.interacao().mostrar_caixa(TipoCaixa::Aviso, "Aviso",
+                                           texto_arquivo_vazio(nome) + "\nSalvo em:\n" + caminho_exibido(fs::absolute(final_)));
+            veio_vazio = true;
         }
     } catch (const std::exception& e) {
         aba_.fechar_carregamento();
@@ -336,25 +334,14 @@ void RoboEfiscalizacao::_processar_relacao_daes(SessaoWebDriver& s, const std::s
         maximizar(s);
         return;
     }
-    // No PDF within the limit: the list page stays for the user, who can export it by hand.
-    log("⚠️ Tempo esgotado para o download.");
+    // No PDF within the limit, or an empty one: the list page stays for the user, who can export
+    // it by hand.
+    if (!veio_vazio) log("⚠️ Tempo esgotado para o download.");
     maximizar(s);
 }
 
 Elemento RoboEfiscalizacao::aguardar_link(SessaoWebDriver& s, const std::string& fragmento) {
-    Elemento achado;
-    s.aguardar(
-        [&] {
-            try {
-                achado = s.encontrar(Localizador::TextoParcialLink, fragmento);
-            } catch (const ErroWebDriver& e) {
-                if (e.codigo() == "no such window") throw JanelaFechada();
-                throw;
-            }
-            return true;
-        },
-        tempos_.espera, robo_rodando_.get(), "o link \"" + fragmento + "\"");
-    return achado;
+    return s.aguardar_presenca(Localizador::TextoParcialLink, fragmento, tempos_.espera, robo_rodando_.get());
 }
 
 Elemento RoboEfiscalizacao::aguardar_id(SessaoWebDriver& s, const std::string& id) {

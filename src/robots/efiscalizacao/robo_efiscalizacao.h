@@ -13,6 +13,7 @@
 // after a filed DAE list, the browser stays open for the user and the robot keeps holding it, so
 // that parar_robo() still closes it after the run; soltar_navegador() lets it go for good (the
 // window stays). At the program's end a browser still held is let go, never closed.
+#include "core/configuracoes.h"
 #include "core/empresa.h"
 #include "robots/efiscalizacao/aba_efiscalizacao.h"
 #include "robots/navegador.h"
@@ -31,6 +32,9 @@ struct ValoresEfiscalizacao {
     Empresa empresa;      // copy of the picked record: cnpj, usuario and senha
     std::string destino;  // the combo box's text (one of the seven, or what was typed)
     std::string ano;      // the DAE list's year (DAE-list runs only); empty: the page is left to the user
+    // The settings the run works with (the portal's host, the browser): the snapshot installed
+    // when these values are made, at the click.
+    std::shared_ptr<const Configuracoes> configuracoes = ::arbenta::configuracoes();
 };
 
 // Time limits and pauses; the production values by default (tests pass short ones).
@@ -77,7 +81,8 @@ private:
     void _processar_extrato_debitos(SessaoWebDriver& s);
     void _processar_relacao_daes(SessaoWebDriver& s, const std::string& ano, const std::string& cnpj_destino);
 
-    // Waits for the first link whose shown text holds the fragment; a closed window ends it.
+    // Waits for the first link whose shown text holds the fragment; a closed window ends it at
+    // once, as it ends every wait (navegador_perdido).
     Elemento aguardar_link(SessaoWebDriver& s, const std::string& fragmento);
     Elemento aguardar_id(SessaoWebDriver& s, const std::string& id);
     void clicar_por_script(SessaoWebDriver& s, const Elemento& e);

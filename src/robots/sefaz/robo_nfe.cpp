@@ -139,12 +139,12 @@ RoboNfe::Fim RoboNfe::executar(const ValoresExecucaoNfe& v) {
     OpcoesNavegador opcoes = opcoes_nfe(temp);
     opcoes.espera = tempos_.espera;
     opcoes.argumentos_extras = argumentos_extras_navegador;
-    driver_.definir(criar_driver(opcoes));
+    driver_.definir(criar_driver(opcoes, *v.configuracoes));
     auto navegador = driver_.obter();
     if (!navegador || parado()) return Fim::Parado;
     SessaoWebDriver& s = navegador->sessao();
 
-    const std::string host = configuracoes()->host(HOST_NFE);
+    const std::string host = v.configuracoes->host(HOST_NFE);
     s.abrir(montar_url(host, std::string(CAMINHO_LOGIN_NFE) + "?ReturnUrl=" +
                                  (destinatario ? RETORNO_DESTINATARIO_NFE : RETORNO_EMITENTE_NFE)));
     if (parado()) return Fim::Parado;
@@ -213,16 +213,16 @@ RoboNfe::Fim RoboNfe::baixar_e_arquivar(SessaoWebDriver& s, const ValoresExecuca
         const std::string nome = montar_nome_planilha_nfe(somente_digitos(campo(v.empresa, "cnpj")), p.periodo, hora,
                                                           extensao_segura(nome_arquivo_utf8(*r.arquivo)));
         const fs::path alvo = destino / caminho_utf8(nome);
-        std::error_code ec;
-        const bool vazio = fs::file_size(*r.arquivo, ec) == 0 && !ec;
+        const bool vazio = arquivo_vazio(*r.arquivo);
         mover_sem_substituir(*r.arquivo, alvo);
-        ui_.log("Salvo em: " + utf8_caminho(alvo));
+        ui_.log("Salvo em: " + caminho_exibido(alvo));
         // The kind as the folder was named, so that the text names the folder used.
         const std::string tipo = v.tipo == TIPO_DESTINATARIO ? TIPO_DESTINATARIO : TIPO_EMITENTE;
-        const std::string onde = std::string("Salvo em Downloads\\") + tipo + "\\" + p.ano + "\\" + p.mes;
+        const std::string onde =
+            "Salvo em " + caminho_exibido(fs::path("Downloads") / caminho_utf8(tipo) / caminho_utf8(p.ano) / caminho_utf8(p.mes));
         if (vazio) {
             // An empty spreadsheet is filed but not reported as a success.
-            ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", "O arquivo " + nome + " veio vazio.\n" + onde);
+            ui_.mostrar_caixa(TipoCaixa::Aviso, "Aviso", texto_arquivo_vazio(nome) + "\n" + onde);
         } else {
             ui_.mostrar_caixa(TipoCaixa::Info, "Sucesso", onde);
         }

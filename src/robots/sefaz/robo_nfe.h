@@ -12,6 +12,7 @@
 //
 // A second logic() must not start before the first has returned (the tab keeps its start button
 // disabled until then; em_execucao() tells).
+#include "core/configuracoes.h"
 #include "core/empresa.h"
 #include "core/interacao.h"
 #include "robots/navegador.h"
@@ -34,6 +35,9 @@ struct ValoresExecucaoNfe {
     std::string tipo;          // TIPO_DESTINATARIO or TIPO_EMITENTE
     std::string data_inicial;  // the start text as typed (dd/mm/yyyy)
     std::string data_final;    // the end text as typed
+    // The settings the run works with (the portal's host, the browser): the snapshot installed
+    // when these values are made, at the click.
+    std::shared_ptr<const Configuracoes> configuracoes = ::arbenta::configuracoes();
 };
 
 // Time limits; the production values by default (tests pass short ones).

@@ -56,10 +56,18 @@ void emitir_certidao(SessaoWebDriver& s, const ValoresServico& v, InteracaoUsuar
             ui.log("⚠️ Timeout: download não concluído.");
             return;
         }
-        const fs::path alvo = pasta / caminho_utf8(nome_certidao(v.ie, formatar_hora_local("%Y%m%d_%H%M%S")));
+        const std::string nome = nome_certidao(v.ie, formatar_hora_local("%Y%m%d_%H%M%S"));
+        const fs::path alvo = pasta / caminho_utf8(nome);
+        const bool vazio = arquivo_vazio(*r.arquivo);
         mover_sem_substituir(*r.arquivo, alvo);
         vez.liberar();
-        const std::string caminho = utf8_caminho(alvo);
+        const std::string caminho = caminho_exibido(alvo);
+        if (vazio) {
+            // Filed as it came, but not a certificate: the user asks for it again.
+            ui.log("⚠️ " + texto_arquivo_vazio(nome));
+            ui.mostrar_caixa(TipoCaixa::Aviso, "Aviso", texto_arquivo_vazio(nome) + "\nSalvo em:\n" + caminho);
+            return;
+        }
         ui.log("✅ Certidão salva em: " + caminho);
         ui.mostrar_caixa(TipoCaixa::Info, "Sucesso", "Certidão salva em:\n" + caminho);
     } catch (const std::exception& e) {

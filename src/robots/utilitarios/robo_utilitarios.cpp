@@ -39,7 +39,7 @@ void RoboUtilitarios::logic(const ValoresServico& valores) {
 
 void RoboUtilitarios::executar(const ValoresServico& v) {
     ui_.log("Iniciando " + v.servico + "...");
-    const auto cfg = configuracoes();
+    const Configuracoes& cfg = *v.configuracoes;
     // The browser's start and the page: a failure there is the service's general failure.
     auto falha_geral = [&](const std::string& motivo) {
         ui_.log("❌ Erro Geral: " + motivo);
@@ -69,13 +69,13 @@ void RoboUtilitarios::executar(const ValoresServico& v) {
         }
     }
 
-    const std::string url = servicos::url_servico(*servico, *cfg);
+    const std::string url = servicos::url_servico(*servico, cfg);
     std::shared_ptr<Navegador> navegador;
     try {
         OpcoesNavegador opcoes = opcoes_utilitarios(certidao ? config::CERTIDAO_DIR() : config::TEMP_DIR());
         opcoes.espera = tempos_.espera;
         opcoes.argumentos_extras = argumentos_extras_navegador;
-        navegador = criar_driver(opcoes);
+        navegador = criar_driver(opcoes, cfg);
         dispensa->navegador_iniciado(*navegador);
         navegador->sessao().abrir(url);
     } catch (const std::exception& e) {
@@ -97,7 +97,7 @@ void RoboUtilitarios::executar(const ValoresServico& v) {
 
     ui_.log("✅ " + v.servico + " aberto com sucesso!");
     if (termina_em_pdf(url)) ui_.log("📄 O PDF está sendo visualizado no navegador.");
-    executar_etapa(s, *servico, v, *cfg, ui_, tempos_);
+    executar_etapa(s, *servico, v, cfg, ui_, tempos_);
     ui_.log("✅ Serviço " + v.servico + " iniciado. Navegador permanecerá aberto.");
     // The window stays for the user; the program keeps no hold on it.
     dispensa->driver_solto();

@@ -10,6 +10,7 @@
 // A service opens its page in a browser that stays open for the user (detach), fills the
 // page's form where it has one, and ends; "Certidão Estadual" fetches the certificate of tax
 // standing, files it in CERTIDAO_DIR and closes its browser. There is no stop.
+#include "core/configuracoes.h"
 #include "core/interacao.h"
 #include "platform/teclado.h"
 
@@ -27,6 +28,9 @@ struct ValoresServico {
     std::string ie;
     std::string usuario;
     std::string senha;
+    // The settings the click works with (the service's host, the browser): the snapshot installed
+    // when these values are made, at the click.
+    std::shared_ptr<const Configuracoes> configuracoes = ::arbenta::configuracoes();
 };
 
 // Time limits; the production values by default (tests pass short ones).

@@ -233,7 +233,7 @@ fs::path baixar_driver(const std::string& versao, const FonteDriver& fonte) {
     const fs::path final = pasta / NOME_DRIVER;
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    if (ec) throw ErroDriver("não foi possível criar a pasta dos drivers: " + utf8_caminho(pasta));
+    if (ec) throw ErroDriver("não foi possível criar a pasta dos drivers: " + caminho_exibido(pasta));
 
     const fs::path zip_tmp = pasta / "download.zip.part";
     const fs::path exe_tmp = pasta / (std::string(NOME_DRIVER) + ".part");
@@ -286,10 +286,10 @@ BinariosNavegador obter_binarios(const Configuracoes& c, const FonteDriver& font
     b.chrome = chrome_padrao(c);
     std::error_code ec;
     if (b.chrome.empty() || !fs::exists(b.chrome, ec)) {
-        throw ErroDriver("Navegador não encontrado: " + utf8_caminho(b.chrome));
+        throw ErroDriver("Navegador não encontrado: " + caminho_exibido(b.chrome));
     }
     b.versao_chrome = versao_do_chrome(b.chrome);
-    if (b.versao_chrome.empty()) throw ErroDriver("Não foi possível ler a versão do navegador " + utf8_caminho(b.chrome));
+    if (b.versao_chrome.empty()) throw ErroDriver("Não foi possível ler a versão do navegador " + caminho_exibido(b.chrome));
 
     const fs::path instalado = chromedriver_padrao(c);
     if (!instalado.empty() && fs::exists(instalado, ec)) {
@@ -301,7 +301,7 @@ BinariosNavegador obter_binarios(const Configuracoes& c, const FonteDriver& font
         }
     }
     if (!fonte.verificador) {
-        throw ErroDriver("chromedriver não encontrado em " + utf8_caminho(instalado) +
+        throw ErroDriver("chromedriver não encontrado em " + caminho_exibido(instalado) +
                          ". Instale o pacote chromium-driver (a mesma versão do chromium " + b.versao_chrome + ").");
     }
     // A driver kept from an earlier fetch is checked again before every run.

@@ -1,10 +1,14 @@
 #include "robots/webdriver/http.h"
 
 #include "core/configuracoes.h"
+#include "core/reserva.h"
+#include "robots/webdriver/falhas_navegador.h"
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <mutex>
 
@@ -17,22 +21,20 @@ void iniciar_curl_global() {
     std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// One handle per thread, reused between calls (connections to chromedriver stay open).
-CURL* handle_da_thread() {
-    struct Handle {
-        CURL* h = nullptr;
-        ~Handle() {
-            if (h) curl_easy_cleanup(h);
-        }
-    };
-    thread_local Handle handle;
-    if (!handle.h) {
+struct LiberarCurl {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using ReservaCurl = Reserva<CURL, LiberarCurl>;
+
+// A handle for one call, kept for the next (its connections to chromedriver stay open).
+ReservaCurl::Emprestimo tomar_handle() {
+    auto e = reserva_do_programa<CURL, LiberarCurl>().tomar([] {
         iniciar_curl_global();
-        handle.h = curl_easy_init();
-        if (!handle.h) throw ErroHttp("libcurl não iniciou", false);
-    }
-    curl_easy_reset(handle.h);
-    return handle.h;
+        return curl_easy_init();
+    });
+    if (!e) throw ErroHttp("libcurl não iniciou");
+    curl_easy_reset(e.get());
+    return e;
 }
 
 struct Destino {
@@ -40,11 +42,16 @@ struct Destino {
     std::ofstream* arquivo = nullptr;
     size_t recebido = 0;
     size_t maximo = 0;
+    // Silence inside an answer: the time of its last byte (headers included), once it began.
+    std::optional<std::chrono::milliseconds> pausa_maxima;
+    std::optional<std::chrono::steady_clock::time_point> ultimo_byte;
+    bool parada = false;
 };
 
 size_t receber(char* dados, size_t tam, size_t n, void* usuario) {
     auto* d = static_cast<Destino*>(usuario);
     const size_t total = tam * n;
+    d->ultimo_byte = std::chrono::steady_clock::now();
     d->recebido += total;
     if (d->recebido > d->maximo) return 0;  // aborts the transfer
     if (d->texto) d->texto->append(dados, total);
@@ -52,11 +59,26 @@ size_t receber(char* dados, size_t tam, size_t n, void* usuario) {
     return total;
 }
 
+size_t receber_cabecalho(char*, size_t tam, size_t n, void* usuario) {
+    static_cast<Destino*>(usuario)->ultimo_byte = std::chrono::steady_clock::now();
+    return tam * n;
+}
+
+// Called by libcurl during the transfer (about once a second while nothing comes): ends an
+// answer that began and then stopped.
+int acompanhar(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* d = static_cast<Destino*>(usuario);
+    if (!d->pausa_maxima || !d->ultimo_byte) return 0;
+    if (std::chrono::steady_clock::now() - *d->ultimo_byte <= *d->pausa_maxima) return 0;
+    d->parada = true;
+    return 1;  // aborts the transfer
+}
+
 // Scheme and host of an address; rejects anything but http to loopback and https.
 void validar_endereco(const PedidoHttp& p) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
     if (!u || curl_url_set(u.get(), CURLUPART_URL, p.url.c_str(), 0) != CURLUE_OK) {
-        throw ErroHttp("endereço inválido", false);
+        throw ErroHttp("endereço inválido");
     }
     char* esquema = nullptr;
     char* host = nullptr;
@@ -68,12 +90,13 @@ void validar_endereco(const PedidoHttp& p) {
     curl_free(host);
     if (e == "https" && p.permitir_https_externo) return;
     if (host_loopback(h) && (e == "http" || e == "https")) return;
-    throw ErroHttp("endereço não permitido: " + e + "://" + h, false);
+    throw ErroHttp("endereço não permitido: " + e + "://" + h);
 }
 
 long executar(const PedidoHttp& p, Destino& destino) {
     validar_endereco(p);
-    CURL* h = handle_da_thread();
+    const auto handle = tomar_handle();
+    CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_URL, p.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -87,6 +110,13 @@ long executar(const PedidoHttp& p, Destino& destino) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(p.tempo_limite.count(), 10000)));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receber);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &destino);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, receber_cabecalho);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &destino);
+    if (destino.pausa_maxima) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, acompanhar);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &destino);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
 
     struct curl_slist* cabecalhos = nullptr;
     const bool com_corpo = p.metodo == "POST" || !p.corpo.empty();
@@ -106,9 +136,17 @@ long executar(const PedidoHttp& p, Destino& destino) {
     const CURLcode rc = curl_easy_perform(h);
     curl_slist_free_all(cabecalhos);
     if (rc != CURLE_OK) {
-        std::string msg = curl_easy_strerror(rc);
-        if (destino.recebido > destino.maximo) msg = "resposta maior que o permitido";
-        throw ErroHttp("falha HTTP: " + msg, rc == CURLE_OPERATION_TIMEDOUT);
+        if (destino.recebido > destino.maximo) {
+            throw ErroHttp("resposta maior que " + std::to_string(destino.maximo / (1024 * 1024)) + " MB",
+                           ErroHttp::Tipo::GrandeDemais);
+        }
+        if (destino.parada) {
+            throw ErroHttp("a resposta parou no meio por mais de " +
+                               std::to_string((destino.pausa_maxima->count() + 999) / 1000) + " s",
+                           ErroHttp::Tipo::Parada);
+        }
+        throw ErroHttp(motivo_falha_rede(rc) + " (" + curl_easy_strerror(rc) + ")",
+                       rc == CURLE_OPERATION_TIMEDOUT ? ErroHttp::Tipo::TempoEsgotado : ErroHttp::Tipo::Transporte);
     }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -122,16 +160,18 @@ RespostaHttp enviar_http(const PedidoHttp& pedido) {
     Destino d;
     d.texto = &r.corpo;
     d.maximo = pedido.tamanho_maximo;
+    d.pausa_maxima = pedido.pausa_maxima;
     r.status = executar(pedido, d);
     return r;
 }
 
 long baixar_http(const PedidoHttp& pedido, const std::filesystem::path& destino) {
     std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-    if (!f) throw ErroHttp("não foi possível criar o arquivo de download", false);
+    if (!f) throw ErroHttp("não foi possível criar o arquivo de download");
     Destino d;
     d.arquivo = &f;
     d.maximo = pedido.tamanho_maximo;
+    d.pausa_maxima = pedido.pausa_maxima;
     long status = 0;
     try {
         status = executar(pedido, d);

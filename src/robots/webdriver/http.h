@@ -3,6 +3,7 @@
 // has its own time-out; each calling thread uses its own curl handle.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,12 +17,18 @@ struct RespostaHttp {
 // A transport failure (no connection, time-out, TLS failure); the text names the cause.
 class ErroHttp : public std::runtime_error {
 public:
-    ErroHttp(const std::string& msg, bool tempo_esgotado)
-        : std::runtime_error(msg), tempo_esgotado_(tempo_esgotado) {}
-    bool tempo_esgotado() const { return tempo_esgotado_; }
+    enum class Tipo {
+        Transporte,     // no connection, TLS, a broken transfer
+        TempoEsgotado,  // the call's time limit passed
+        GrandeDemais,   // the body passed tamanho_maximo
+        Parada,         // the answer began and then stopped for longer than pausa_maxima
+    };
+    explicit ErroHttp(const std::string& msg, Tipo tipo = Tipo::Transporte) : std::runtime_error(msg), tipo_(tipo) {}
+    Tipo tipo() const { return tipo_; }
+    bool tempo_esgotado() const { return tipo_ == Tipo::TempoEsgotado; }
 
 private:
-    bool tempo_esgotado_;
+    Tipo tipo_;
 };
 
 struct PedidoHttp {
@@ -33,6 +40,10 @@ struct PedidoHttp {
     bool permitir_https_externo = false;
     // Largest body accepted (bytes); larger answers fail.
     size_t tamanho_maximo = 64u * 1024u * 1024u;
+    // Once the answer has begun (its first byte has come), the longest pause allowed before the
+    // rest: a peer that stops in the middle of an answer fails then, not at tempo_limite. Unset:
+    // only tempo_limite bounds the call. Checked about once a second.
+    std::optional<std::chrono::milliseconds> pausa_maxima;
 };
 
 // Sends one request. https:// addresses verify the certificate and the host name; http:// is

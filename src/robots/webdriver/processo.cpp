@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -18,11 +19,13 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
 
-#include <algorithm>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,11 +65,46 @@ std::wstring citar_argumento(const std::wstring& a) {
     }
     return r + L"\"";
 }
+
+std::wstring maiusculas_w(std::wstring s) {
+    for (auto& c : s) c = static_cast<wchar_t>(towupper(c));
+    return s;
+}
+
+// This process's environment with the variables given set: "NAME=value" strings, sorted by
+// name without regard to case as Windows keeps them, each ended by a NUL, and a NUL at the end.
+std::vector<wchar_t> bloco_ambiente(const VariaveisAmbiente& ambiente) {
+    std::vector<std::pair<std::wstring, std::wstring>> variaveis;  // upper-cased name, "NAME=value"
+    if (wchar_t* atual = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = atual; *p; p += wcslen(p) + 1) {
+            const std::wstring entrada = p;
+            // Names of the drives' current folders start with "=": kept as they are.
+            const auto igual = entrada.find(L'=', 1);
+            variaveis.emplace_back(maiusculas_w(entrada.substr(0, igual)), entrada);
+        }
+        FreeEnvironmentStringsW(atual);
+    }
+    for (const auto& [nome, valor] : ambiente) {
+        const std::wstring n = caminho_utf8(nome).wstring();
+        const std::wstring chave = maiusculas_w(n);
+        std::erase_if(variaveis, [&](const auto& v) { return v.first == chave; });
+        variaveis.emplace_back(chave, n + L"=" + caminho_utf8(valor).wstring());
+    }
+    std::stable_sort(variaveis.begin(), variaveis.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<wchar_t> bloco;
+    for (const auto& v : variaveis) {
+        bloco.insert(bloco.end(), v.second.begin(), v.second.end());
+        bloco.push_back(L'\0');
+    }
+    bloco.push_back(L'\0');
+    return bloco;
+}
 }  // namespace
 
 ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
-                             bool manter_filhos)
+                             bool manter_filhos, const VariaveisAmbiente& ambiente)
     : manter_filhos_(manter_filhos) {
+    const std::vector<wchar_t> bloco = bloco_ambiente(ambiente);
     std::wstring linha = citar_argumento(programa.wstring());
     for (const auto& a : argumentos) linha += L" " + citar_argumento(caminho_utf8(a).wstring());
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -86,10 +124,11 @@ ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::v
     std::vector<wchar_t> buffer(linha.begin(), linha.end());
     buffer.push_back(L'\0');
     const BOOL ok = CreateProcessW(programa.wstring().c_str(), buffer.data(), nullptr, nullptr, FALSE,
-                                   CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+                                   CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                                   const_cast<wchar_t*>(bloco.data()), nullptr, &si, &pi);
     if (!ok) {
         CloseHandle(job);
-        throw std::runtime_error("não foi possível iniciar " + utf8_caminho(programa));
+        throw std::runtime_error("não foi possível iniciar " + caminho_exibido(programa));
     }
     if (!AssignProcessToJobObject(job, pi.hProcess)) {
         TerminateProcess(pi.hProcess, 1);
@@ -170,8 +209,22 @@ bool executando_como_root() { return false; }
 #else
 
 ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
-                             bool manter_filhos)
+                             bool manter_filhos, const VariaveisAmbiente& ambiente)
     : manter_filhos_(manter_filhos) {
+    // This process's environment, the variables given replaced.
+    std::vector<std::string> variaveis;
+    for (char** e = environ; *e; ++e) {
+        const std::string entrada = *e;
+        const std::string nome = entrada.substr(0, entrada.find('='));
+        if (std::none_of(ambiente.begin(), ambiente.end(), [&](const auto& v) { return v.first == nome; })) {
+            variaveis.push_back(entrada);
+        }
+    }
+    for (const auto& [nome, valor] : ambiente) variaveis.push_back(nome + "=" + valor);
+    std::vector<char*> envp;
+    for (auto& v : variaveis) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
     const std::string exe = programa.string();
     std::vector<std::string> copia;
     copia.push_back(exe);
@@ -200,7 +253,7 @@ ProcessoGrupo::ProcessoGrupo(const std::filesystem::path& programa, const std::v
     posix_spawnattr_setsigdefault(&atributos, &padrao);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.c_str(), &acoes, &atributos, argv.data(), environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &acoes, &atributos, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     posix_spawnattr_destroy(&atributos);
     if (rc != 0) throw std::runtime_error("não foi possível iniciar " + exe);

@@ -4,17 +4,23 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arbenta::robots {
 
+// Environment variables given to a started program in place of this process's own (name,
+// value; UTF-8).
+using VariaveisAmbiente = std::vector<std::pair<std::string, std::string>>;
+
 class ProcessoGrupo {
 public:
     // Starts programa with the arguments (no shell), standard input/output/error on the null
-    // device. manter_filhos: the processes the program starts may outlive it when it is released
-    // (a browser left open for the user). Throws std::runtime_error when it cannot start.
+    // device, in this process's environment with the variables of `ambiente` set. manter_filhos:
+    // the processes the program starts may outlive it when it is released (a browser left open
+    // for the user). Throws std::runtime_error when it cannot start.
     ProcessoGrupo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
-                  bool manter_filhos = false);
+                  bool manter_filhos = false, const VariaveisAmbiente& ambiente = {});
     ~ProcessoGrupo();  // encerrar_grupo() unless soltar() was called
     ProcessoGrupo(const ProcessoGrupo&) = delete;
     ProcessoGrupo& operator=(const ProcessoGrupo&) = delete;

@@ -1,6 +1,8 @@
 #include "robots/webdriver/webdriver.h"
 
+#include "robots/webdriver/falhas_navegador.h"
 #include "robots/webdriver/http.h"
+#include "robots/webdriver/resposta_webdriver.h"
 
 #include <thread>
 
@@ -33,12 +35,14 @@ const char* estrategia(Localizador como) {
     return "css selector";
 }
 
-Elemento elemento_de(const json& v) {
-    if (!v.is_object() || !v.contains(CHAVE_ELEMENTO)) throw ErroWebDriver("resposta", "resposta sem elemento");
-    return Elemento{v[CHAVE_ELEMENTO].get<std::string>()};
-}
+// The text of a value, moved out of it (a page source may be large).
+std::string texto_de(json v) { return v.is_string() ? std::move(v.get_ref<std::string&>()) : std::string(); }
 
-std::string texto_de(const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+Elemento elemento_de(const json& v) {
+    const std::string id = v.is_object() && v.contains(CHAVE_ELEMENTO) ? texto_de(v[CHAVE_ELEMENTO]) : std::string();
+    if (id.empty()) throw ErroWebDriver("resposta", "resposta sem elemento");
+    return Elemento{id};
+}
 
 }  // namespace
 
@@ -55,32 +59,19 @@ json SessaoWebDriver::comando(const std::string& metodo, const std::string& cami
     p.url = url_base_ + caminho;
     if (metodo == "POST") p.corpo = corpo.is_null() ? "{}" : corpo.dump();
     p.tempo_limite = tempo.value_or(tempo_chamada_);
+    p.tamanho_maximo = TAMANHO_MAXIMO_RESPOSTA;
+    p.pausa_maxima = pausa_maxima_resposta;
     RespostaHttp r;
     try {
         r = enviar_http(p);
     } catch (const ErroHttp& e) {
-        throw ErroWebDriver(e.tempo_esgotado() ? "tempo da chamada" : "conexão",
-                            std::string("navegador não respondeu (") + e.what() + ")");
-    }
-    json resposta;
-    try {
-        resposta = json::parse(r.corpo);
-    } catch (const std::exception&) {
-        throw ErroWebDriver("resposta", "resposta inválida do driver (HTTP " + std::to_string(r.status) + ")");
-    }
-    json valor = resposta.contains("value") ? resposta["value"] : json();
-    if (r.status != 200) {
-        std::string codigo = "desconhecido";
-        std::string mensagem = "erro do driver";
-        if (valor.is_object()) {
-            codigo = texto_de(valor.value("error", json()));
-            mensagem = texto_de(valor.value("message", json()));
+        if (e.tipo() == ErroHttp::Tipo::GrandeDemais) {
+            throw ErroWebDriver("resposta", std::string("resposta do navegador grande demais (") + e.what() + ")");
         }
-        // chromedriver appends a long stack trace to its messages; keep the first line.
-        if (auto nl = mensagem.find('\n'); nl != std::string::npos) mensagem.resize(nl);
-        throw ErroWebDriver(codigo, codigo + ": " + mensagem);
+        throw ErroWebDriver(e.tempo_esgotado() ? "tempo da chamada" : "conexão",
+                            std::string("o navegador não respondeu: ") + e.what());
     }
-    return valor;
+    return interpretar_resposta(r.status, r.corpo);
 }
 
 std::string SessaoWebDriver::caminho_elemento(const Elemento& e, const std::string& resto) const {
@@ -210,6 +201,10 @@ void SessaoWebDriver::minimizar() { comando("POST", "/session/" + id_sessao_ + "
 
 void SessaoWebDriver::maximizar() { comando("POST", "/session/" + id_sessao_ + "/window/maximize", json::object()); }
 
+bool navegador_perdido(const ErroWebDriver& e) {
+    return e.codigo() == "conexão" || e.codigo() == "invalid session id" || e.codigo() == "no such window";
+}
+
 void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, milliseconds tempo,
                                const std::atomic<bool>* rodando, const std::string& descricao) {
     const auto fim = std::chrono::steady_clock::now() + tempo;
@@ -218,8 +213,8 @@ void SessaoWebDriver::aguardar(const std::function<bool()>& condicao, millisecon
         try {
             if (condicao()) return;
         } catch (const ErroWebDriver& e) {
-            // A closed browser never comes back: stop waiting at once.
-            if (e.codigo() == "conexão" || e.codigo() == "invalid session id") throw;
+            // A closed browser or window never comes back: stop waiting at once.
+            if (navegador_perdido(e)) throw;
         }
         if (std::chrono::steady_clock::now() >= fim) {
             throw ErroTempoEsgotado("tempo esgotado aguardando " + descricao);

@@ -27,6 +27,11 @@ private:
     std::string codigo_;
 };
 
+// The browser is gone for this session: its driver does not answer, the session has ended, or
+// the window being driven was closed (also while another window of the browser stays open).
+// Nothing a wait waits for can come any more.
+bool navegador_perdido(const ErroWebDriver& e);
+
 // An explicit wait ran out.
 class ErroTempoEsgotado : public std::runtime_error {
 public:
@@ -110,7 +115,8 @@ public:
     void maximizar();
 
     // Waits: poll every intervalo until the condition holds; ErroTempoEsgotado after tempo,
-    // ErroInterrompido as soon as *rodando is false. Failures of the condition count as "not yet".
+    // ErroInterrompido as soon as *rodando is false. Failures of the condition count as "not yet",
+    // except a lost browser (navegador_perdido), which ends the wait at once with that failure.
     void aguardar(const std::function<bool()>& condicao, milliseconds tempo, const std::atomic<bool>* rodando,
                   const std::string& descricao);
     Elemento aguardar_presenca(const std::string& css, milliseconds tempo, const std::atomic<bool>* rodando = nullptr);
@@ -122,6 +128,9 @@ public:
                                const std::atomic<bool>* rodando = nullptr);
 
     milliseconds intervalo_espera{250};
+    // A driver that stops in the middle of an answer fails the call after this pause (the
+    // step's own limit: the run's explicit wait), however long the call itself may take.
+    milliseconds pausa_maxima_resposta{30000};
 
 private:
     json comando(const std::string& metodo, const std::string& caminho, const json& corpo = nullptr,

@@ -248,7 +248,7 @@ RespostaHttp PortalServicos::atender(const std::string& papel, const RequisicaoH
             }
             RespostaHttp d;
             d.tipo = "application/pdf";
-            d.corpo = bytes_certidao();
+            d.corpo = c.certidao_vazia ? std::string() : bytes_certidao();
             d.pedacos = c.pedacos_certidao;
             d.pausa = c.pausa_certidao;
             d.cabecalhos.push_back({"Content-Disposition", "attachment; filename=\"" + c.nome_certidao + "\""});

@@ -40,6 +40,7 @@ struct ConfigServicos {
     // The PDF that the certificate's print button sends; an empty name: a page, no PDF.
     std::string nome_certidao = "certidao.pdf";
     std::string bytes_certidao;  // empty: a small PDF of its own
+    bool certidao_vazia = false;   // the print button sends a file of no bytes
     int pedacos_certidao = 1;
     std::chrono::milliseconds pausa_certidao{0};
 };

@@ -11,6 +11,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 using soquete_t = SOCKET;
+// SOCKET is unsigned: a failure is INVALID_SOCKET, never a negative value.
+constexpr soquete_t kSoqueteInvalido = INVALID_SOCKET;
 #define poll WSAPoll
 static void fechar_soquete(soquete_t s) { closesocket(s); }
 #else
@@ -20,6 +22,7 @@ static void fechar_soquete(soquete_t s) { closesocket(s); }
 #include <sys/socket.h>
 #include <unistd.h>
 using soquete_t = int;
+constexpr soquete_t kSoqueteInvalido = -1;
 static void fechar_soquete(soquete_t s) { close(s); }
 #endif
 
@@ -148,7 +151,7 @@ ServidorHttp::ServidorHttp(int porta) {
 #else
     soquete_t s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 #endif
-    if (s < 0) throw std::runtime_error("socket");
+    if (s == kSoqueteInvalido) throw std::runtime_error("socket");
     int um = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&um), sizeof(um));
     sockaddr_in a{};
@@ -218,7 +221,7 @@ void ServidorHttp::aceitar() {
     while (!parado_.load()) {
         if (!esperar(s, POLLIN, parado_, 100)) continue;
         const soquete_t c = accept(s, nullptr, nullptr);
-        if (c < 0) continue;
+        if (c == kSoqueteInvalido) continue;
         std::lock_guard l(mutex_);
         conexoes_.emplace_back([this, c] { atender(static_cast<long long>(c)); });
     }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/pdf/relatorio_fiscal.h"
+#include "core/processador/relatorio_fiscal.h"
 #include "core/tarefas.h"
 #include "ferramentas_pdf.h"
 #include "utilitarios_teste.h"
 
-using namespace arbenta::pdf;
+using namespace arbenta::processador;
 using arbenta::teste::kPontosPorMm;
 using arbenta::teste::PastaTemporaria;
 

@@ -1,24 +1,29 @@
-#include "core/pdf/relatorio_fiscal.h"
+#include "core/processador/relatorio_fiscal.h"
 
 #include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/caminhos.h"
+#include "core/descricao_falha.h"
 #include "core/pdf/documento_pdf.h"
 #include "core/processador/valores.h"
 #include "core/tarefas.h"
+#include "core/texto.h"
 
-namespace arbenta::pdf {
+namespace arbenta::processador {
 
 namespace {
 
-using processador::acrescentar_moeda_br;
-using processador::formatar_moeda_br;
-using processador::str_para_float;
+using pdf::Alinhamento;
+using pdf::Depois;
+using pdf::DocumentoPdf;
+using pdf::Estilo;
+namespace borda = pdf::borda;
 
 constexpr double kAlturaLinha = 6.0;
 // Notes whose values are read apart, side by side.
@@ -207,8 +212,7 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         if (log) log(linha);
     };
     Etapa etapa;
-    std::string erro;
-    std::string detalhes;
+    std::optional<DescricaoFalha> falha;
     try {
         // Each value is read once: for the total in the header and for its own row.
         etapa.nome = "leitura dos valores";
@@ -224,29 +228,22 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
         DocumentoPdf doc;
         doc.usar_pool(pool);
         etapa.nome = "gravação de";
-        etapa.caminho = utf8_caminho(caminho_saida);
+        etapa.caminho = caminho_exibido(caminho_saida);
         doc.transmitir_para(caminho_saida);
         etapa.caminho.clear();
         montar_relatorio(doc, notas, valores, titulo_relatorio, razao_social, nome_cnpj, nome_comp, pool, etapa);
         etapa.nome = "gravação de";
-        etapa.caminho = utf8_caminho(caminho_saida);
+        etapa.caminho = caminho_exibido(caminho_saida);
         doc.salvar(caminho_saida);
-    } catch (const ErroPdf& e) {
-        erro = e.what();
-        detalhes = e.detalhes();
-    } catch (const std::exception& e) {
-        erro = e.what();
-        detalhes = "exceção do sistema";
     } catch (...) {
-        erro = "falha desconhecida";
-        detalhes = "exceção sem descrição";
+        falha = descrever_falha(std::current_exception());
     }
     try {
-        if (erro.empty()) {
+        if (!falha) {
             registrar("   📕 Gerado PDF: " + nome_arquivo_utf8(caminho_saida));
         } else {
-            registrar("   ❌ Erro ao gerar PDF (" + titulo_relatorio + "): " + erro);
-            registrar("   Detalhes: gerar_relatorio_pdf > " + etapa.texto() + " > " + detalhes);
+            registrar("   ❌ Erro ao gerar PDF (" + titulo_relatorio + "): " + falha->mensagem);
+            registrar("   Detalhes: gerar_relatorio_pdf > " + etapa.texto() + " > " + falha->detalhes);
         }
     } catch (...) {
         // The log belongs to the caller; a failing log must not reach the engine.
@@ -259,4 +256,4 @@ void gerar_relatorio_pdf(const std::vector<NotaRelatorio>& notas, const std::str
     gerar_relatorio_pdf(NotasDoVetor(notas), titulo_relatorio, razao_social, nome_cnpj, nome_comp, caminho_saida, log);
 }
 
-}  // namespace arbenta::pdf
+}  // namespace arbenta::processador

@@ -12,7 +12,7 @@ namespace arbenta {
 class PoolTarefas;
 }
 
-namespace arbenta::pdf {
+namespace arbenta::processador {
 
 // One note of the report; texts in UTF-8, std::nullopt for a missing cell. The texts are views:
 // whatever holds them must outlive the call of gerar_relatorio_pdf.
@@ -61,4 +61,4 @@ void gerar_relatorio_pdf(const std::vector<NotaRelatorio>& notas, const std::str
                          const std::string& razao_social, const std::string& nome_cnpj, const std::string& nome_comp,
                          const std::filesystem::path& caminho_saida, const RegistrarLog& log);
 
-}  // namespace arbenta::pdf
+}  // namespace arbenta::processador
