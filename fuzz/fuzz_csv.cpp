@@ -1,10 +1,11 @@
-// The NF-e spreadsheet reader: from bytes, from a file (read in windows), and in pieces of a few
-// bytes read side by side (each guessed start checked against where the piece before it ended).
+// The NF-e spreadsheet reader: from bytes, from a file (read in windows), and in about sixteen
+// pieces read side by side (each guessed start checked against where the piece before it ended).
 // All must agree, and every cell must lie inside the table's text.
 #include "comum.h"
 #include "core/processador/planilha_csv.h"
 #include "core/tarefas.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) 
     static PoolTarefas pool(3);
     processador::OpcoesLeitura opcoes;
     opcoes.pool = &pool;
-    opcoes.tamanho_parte = 1 + n % 7;
+    // About sixteen pieces, their edges anywhere (a piece of a few bytes for a short input).
+    opcoes.tamanho_parte = std::max<std::size_t>(1, n / 16) + n % 7;
     const std::string em_partes = achatar([&] { return processador::analisar_csv_latin1(bytes, opcoes); });
     if (memoria != em_partes) fuzz::falhou("as partes lidas lado a lado diferem dos bytes lidos de uma vez");
     return 0;
