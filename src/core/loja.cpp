@@ -172,7 +172,7 @@ std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto,
 }
 
 // Below this a list is parsed in one piece.
-constexpr std::size_t kParteJson = std::size_t{1} << 20;
+constexpr std::size_t kParteJson = std::size_t{256} << 10;
 
 }  // namespace
 
