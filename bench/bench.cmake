@@ -19,3 +19,7 @@ target_link_libraries(bench_consulta PRIVATE arbenta_consulta)
 # The batch reports of the MDF-e and CT-e tabs for a 300-key batch.
 add_executable(bench_relatorios_consulta ${CMAKE_CURRENT_SOURCE_DIR}/bench_relatorios_consulta.cpp)
 target_link_libraries(bench_relatorios_consulta PRIVATE arbenta_consulta)
+
+# The start with a large register: the store loaded and the main window shown.
+add_executable(bench_inicio ${CMAKE_CURRENT_SOURCE_DIR}/bench_inicio.cpp)
+target_link_libraries(bench_inicio PRIVATE arbenta_gui)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Compares the processor's outputs of two runs over the same spreadsheets:
-    comparar_saidas.py PASTA_A PASTA_B [--processos N]
+    comparar_saidas.py PASTA_A PASTA_B [--processos N] [--so-txt]
 Under each folder, "Fora do Estado" and "Relatorios Totais SEFAZ" must hold the same files: TXT
 byte for byte, XLSX cell for cell (the first sheet: each cell's reference, type and text), PDF by
 `pdftotext -layout` (poppler-utils). Prints one line per difference and a summary; exit status 1
@@ -80,8 +80,12 @@ def main():
     p.add_argument("a")
     p.add_argument("b")
     p.add_argument("--processos", type=int, default=os.cpu_count())
+    p.add_argument("--so-txt", action="store_true", help="only the TXT reports (a run that writes nothing else)")
     o = p.parse_args()
     fa, fb = arquivos(o.a), arquivos(o.b)
+    if o.so_txt:
+        fa = {r for r in fa if r.endswith(".txt")}
+        fb = {r for r in fb if r.endswith(".txt")}
     problemas = 0
     for rel in sorted(fa ^ fb):
         print("só em %s: %s" % (o.a if rel in fa else o.b, rel))

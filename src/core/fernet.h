@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace arbenta {
+class PoolTarefas;
+}
+
 namespace arbenta::fernet {
 
 // A failure to open a token; the text never quotes key or plaintext.
@@ -26,12 +30,13 @@ std::string criptografar(const std::string& chave, const std::string& texto,
                          std::optional<std::uint64_t> tempo = std::nullopt,
                          std::optional<std::array<unsigned char, 16>> iv = std::nullopt);
 // Verifies and decrypts; the token's age plays no part. ASCII white space is dropped first.
-// Throws ErroFernet.
-std::string descriptografar(const std::string& chave, const std::string& token);
+// Throws ErroFernet. A large token is decoded and decrypted in parts side by side, on `pool`
+// when given (else on workers of its own).
+std::string descriptografar(const std::string& chave, const std::string& token, PoolTarefas* pool = nullptr);
 
 // URL-safe Base64 (with "=" fill), exposed for the key-material rules.
 std::string base64url_codificar(const std::string& bytes);
-// Throws ErroFernet on bad input.
-std::string base64url_decodificar(const std::string& texto);
+// Throws ErroFernet on bad input. A large text is decoded in parts side by side, as above.
+std::string base64url_decodificar(const std::string& texto, PoolTarefas* pool = nullptr);
 
 }  // namespace arbenta::fernet

@@ -4,6 +4,7 @@
 #include "core/caminhos.h"
 #include "core/fernet.h"
 #include "core/json_limitado.h"
+#include "core/tarefas.h"
 #include "core/tempo_arquivo.h"
 #include "core/tempo_local.h"
 
@@ -13,7 +14,9 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace arbenta::loja {
 
@@ -22,10 +25,24 @@ namespace fs = std::filesystem;
 std::string ler_bytes(const fs::path& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
-    std::ostringstream ss;
-    ss << f.rdbuf();
+    // Straight into a buffer of the file's size (a store of many companies is megabytes); a file
+    // that grows meanwhile is read to its end all the same.
+    std::string bytes;
+    f.seekg(0, std::ios::end);
+    const std::streamoff tamanho = f.tellg();
+    f.seekg(0, std::ios::beg);
+    if (tamanho > 0) {
+        bytes.resize(static_cast<std::size_t>(tamanho));
+        f.read(bytes.data(), tamanho);
+        bytes.resize(static_cast<std::size_t>(f.gcount()));
+    }
     if (f.bad()) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
-    return ss.str();
+    f.clear();
+    std::ostringstream resto;
+    resto << f.rdbuf();
+    if (f.bad()) throw ErroLoja("não foi possível ler " + nome_arquivo_utf8(arquivo));
+    bytes += resto.str();
+    return bytes;
 }
 
 bool abre_como_lista(const std::string& bytes, const std::string& chave) {
@@ -58,6 +75,105 @@ std::string texto_aninhado_demais() {
     return "JSON aninhado demais (mais de " + std::to_string(PROFUNDIDADE_MAXIMA_JSON) + " níveis)";
 }
 
+// What one pass over the bytes finds, counting brackets outside strings: whether arrays and
+// objects nest deeper than the limit (the pass then stops) and, when the text is one array, where
+// it may be cut between its elements. For JSON text that is exactly its structure; for broken
+// text it may say more or less, and the parse then finds the fault.
+struct Estrutura {
+    bool fundo_demais = false;
+    bool lista = false;                // blanks, '[', the elements, ']', blanks
+    std::size_t abre = 0, fecha = 0;   // the list's brackets
+    std::vector<std::size_t> cortes;   // commas between its elements, about `parte` bytes apart
+};
+
+bool branco_json(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+Estrutura examinar(std::string_view texto, int limite, std::size_t parte) {
+    Estrutura e;
+    std::size_t i = 0;
+    while (i < texto.size() && branco_json(texto[i])) ++i;
+    e.lista = i < texto.size() && texto[i] == '[';
+    e.abre = i;
+    int nivel = 0;
+    bool em_texto = false;
+    bool fechada = false;  // the list's closing bracket is behind
+    std::size_t ultimo_corte = i;
+    for (; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (em_texto) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                em_texto = false;
+            continue;
+        }
+        if (fechada && !branco_json(c)) e.lista = false;
+        if (c == '"') {
+            em_texto = true;
+        } else if (c == '[' || c == '{') {
+            if (++nivel > limite) {
+                e.fundo_demais = true;
+                return e;
+            }
+        } else if (c == ']' || c == '}') {
+            if (--nivel == 0 && !fechada) {
+                fechada = true;
+                e.fecha = i;
+            }
+        } else if (c == ',' && nivel == 1 && i - ultimo_corte >= parte) {
+            e.cortes.push_back(i);
+            ultimo_corte = i;
+        }
+    }
+    e.lista = e.lista && fechada && !em_texto;
+    return e;
+}
+
+// A large list parsed in pieces of whole elements side by side, each piece in brackets of its
+// own; nothing when a piece does not parse (the whole text then tells its fault).
+std::optional<nlohmann::ordered_json> analisar_em_partes(std::string_view texto, const Estrutura& e, PoolTarefas* pool) {
+    using json = nlohmann::ordered_json;
+    std::vector<std::size_t> limites{e.abre};
+    limites.insert(limites.end(), e.cortes.begin(), e.cortes.end());
+    limites.push_back(e.fecha);
+    std::vector<json> partes(limites.size() - 1);
+    std::vector<char> falhou(partes.size(), 0);
+    {
+        std::unique_ptr<PoolTarefas> proprio;
+        if (!pool) {
+            proprio = std::make_unique<PoolTarefas>(
+                static_cast<unsigned>(std::min<std::size_t>(partes.size(), PoolTarefas::threads_padrao())));
+            pool = proprio.get();
+        }
+        GrupoTarefas grupo(pool);
+        for (std::size_t k = 0; k < partes.size(); ++k) {
+            grupo.enviar([&, k] {
+                std::string peca = "[";
+                peca.append(texto.substr(limites[k] + 1, limites[k + 1] - limites[k] - 1));
+                peca += ']';
+                try {
+                    partes[k] = analisar_json_limitado(peca, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
+                } catch (const ErroJsonLimitado&) {
+                    falhou[k] = 1;
+                }
+            });
+        }
+        grupo.esperar();
+    }
+    if (std::find(falhou.begin(), falhou.end(), 1) != falhou.end()) return std::nullopt;
+    json lista = json::array();
+    std::size_t total = 0;
+    for (const json& p : partes) total += p.size();
+    lista.get_ref<json::array_t&>().reserve(total);
+    for (json& p : partes) {
+        for (json& elemento : p) lista.push_back(std::move(elemento));
+    }
+    return lista;
+}
+
+// Below this a list is parsed in one piece.
+constexpr std::size_t kParteJson = std::size_t{256} << 10;
+
 }  // namespace
 
 std::string serializar(const ListaEmpresas& lista) {
@@ -82,7 +198,15 @@ std::string serializar(const ListaEmpresas& lista) {
     return texto;
 }
 
-nlohmann::ordered_json analisar_json(const std::string& texto) {
+nlohmann::ordered_json analisar_json(const std::string& texto, PoolTarefas* pool) {
+    // One pass over the text finds where a large list may be cut between its records, for its
+    // pieces to be parsed side by side; anything else (a text nested too deep, broken, or small)
+    // is parsed whole, and the parse says what fails first.
+    const std::size_t parte = std::max(kParteJson, texto.size() / (2 * std::size_t{PoolTarefas::threads_padrao()}) + 1);
+    const Estrutura estrutura = examinar(texto, PROFUNDIDADE_MAXIMA_JSON, parte);
+    if (!estrutura.fundo_demais && estrutura.lista && !estrutura.cortes.empty()) {
+        if (auto lista = analisar_em_partes(texto, estrutura, pool)) return std::move(*lista);
+    }
     try {
         return analisar_json_limitado(texto, LimitesJson{PROFUNDIDADE_MAXIMA_JSON});
     } catch (const ErroJsonLimitado& e) {
@@ -116,7 +240,18 @@ CargaLoja ler_loja(const fs::path& arquivo, const std::string& chave) {
     // An empty file counts as missing (a previous installation is offered): no warning.
     const bool vazio = fs::is_regular_file(arquivo, ec) && fs::file_size(arquivo, ec) == 0 && !ec;
     try {
-        auto valor = abrir_token(ler_bytes(arquivo), chave);
+        // The token's bytes go once decrypted, the text once parsed: a store of many companies
+        // never stands three times in memory.
+        nlohmann::ordered_json valor;
+        {
+            // One set of workers for the decryption and the parse of a large store.
+            std::unique_ptr<PoolTarefas> pool;
+            std::error_code ec_tamanho;
+            if (fs::file_size(arquivo, ec_tamanho) > (std::uintmax_t{4} << 20) && !ec_tamanho)
+                pool = std::make_unique<PoolTarefas>(PoolTarefas::threads_padrao());
+            const std::string texto = fernet::descriptografar(chave, ler_bytes(arquivo), pool.get());
+            valor = analisar_json(texto, pool.get());
+        }
         if (!valor.is_array()) {
             carga.ilegivel = true;
             carga.motivo = valor.is_object() ? "o conteúdo é um objeto JSON, não uma lista de empresas"

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+namespace arbenta {
+class PoolTarefas;
+}
+
 namespace arbenta::loja {
 
 class ErroLoja : public std::runtime_error {
@@ -28,7 +32,8 @@ std::string serializar(const ListaEmpresas& lista);
 // throws ErroLoja("JSON inválido na posição N") (any failure of the parse, a number too large
 // for a double included: never another exception), or ErroLoja naming the limit when arrays and
 // objects nest deeper than PROFUNDIDADE_MAXIMA_JSON (refused while parsing, before it is built).
-nlohmann::ordered_json analisar_json(const std::string& texto);
+// A large list is parsed in pieces side by side, on `pool` when given (else on workers of its own).
+nlohmann::ordered_json analisar_json(const std::string& texto, PoolTarefas* pool = nullptr);
 
 // The elements of a parsed array moved into a list (no copy of any record).
 ListaEmpresas mover_para_lista(nlohmann::ordered_json&& array);

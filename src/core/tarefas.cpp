@@ -170,6 +170,23 @@ bool GrupoTarefas::executar_um() {
     return false;
 }
 
+void executar_em_faixas(PoolTarefas* pool, std::size_t n, std::size_t minimo,
+                        const std::function<void(std::size_t, std::size_t)>& f) {
+    if (n == 0) return;
+    const std::size_t threads = pool ? pool->threads() : 1;
+    const std::size_t faixas = std::min<std::size_t>(4 * threads, std::max<std::size_t>(1, n / std::max<std::size_t>(minimo, 1)));
+    if (faixas <= 1) {
+        f(0, n);
+        return;
+    }
+    GrupoTarefas grupo(pool);
+    for (std::size_t k = 0; k < faixas; ++k) {
+        const std::size_t de = n * k / faixas, ate = n * (k + 1) / faixas;
+        grupo.enviar([&f, de, ate] { f(de, ate); });
+    }
+    grupo.esperar();
+}
+
 struct ResultadosEmOrdem::Pendente {
     bool pronto = false;  // under the lock of its ResultadosEmOrdem
     bool falhou = false;  // the job threw (the group holds the failure)

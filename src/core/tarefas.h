@@ -77,6 +77,12 @@ private:
     std::exception_ptr erro_sem_pool_;
 };
 
+// f(de, ate) over [0, n) cut into ranges of at least `minimo` items, a few per worker of the pool,
+// run side by side; returns once all have run (rethrows the first failure). Without a pool, or
+// for a small n, one call over the whole range.
+void executar_em_faixas(PoolTarefas* pool, std::size_t n, std::size_t minimo,
+                        const std::function<void(std::size_t de, std::size_t ate)>& f);
+
 // Jobs whose results are handed over in the order the jobs were given: each job runs on an idle
 // worker of the pool, or on the calling thread when none is idle; `entregar` always runs on the
 // calling thread, in order. At most `maximo` results wait to be handed over.

@@ -48,3 +48,20 @@ TEST(JsonLimitado, LimitesDeProfundidadeEValores) {
         EXPECT_STREQ(e.what(), "JSON inválido na posição 5");
     }
 }
+
+// Within the bounds, the value is the library's own parse of the text: every kind of value,
+// nesting, a key met again (its first place, its last value), large lists of records.
+TEST(JsonLimitado, MesmoValorQueOParser) {
+    std::string lista = "[";
+    for (int i = 0; i < 20000; ++i) lista += (i ? "," : "") + std::string(R"({"nome": "E )") + std::to_string(i) + R"(", "n": [)" + std::to_string(i) + "]}";
+    lista += "]";
+    const std::vector<std::string> textos = {
+        "42", "-7", "18446744073709551615", "1.5e3", "true", "null", R"("só texto")", "[]", "{}",
+        R"({"a": 1, "b": {"c": [1, 2.5, "x", null, false, {"d": []}]}, "e": "\u00e9\n"})",
+        R"({"a": 1, "b": 2, "a": {"x": 3}})", R"([[[], [[]]], {"": ""}])", lista,
+    };
+    for (const std::string& t : textos) {
+        EXPECT_TRUE(analisar_json_limitado(t, LimitesJson{}) == nlohmann::ordered_json::parse(t)) << t.substr(0, 80);
+        EXPECT_EQ(analisar_json_limitado(t, LimitesJson{}).dump(), nlohmann::ordered_json::parse(t).dump()) << t.substr(0, 80);
+    }
+}

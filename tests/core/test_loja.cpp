@@ -263,6 +263,105 @@ TEST(Loja, AninhamentoProfundoELojaIlegivel) {
     EXPECT_THROW(loja::analisar_json(aninhado(100000)), loja::ErroLoja);
 }
 
+// A list too large for one piece is parsed in pieces of whole records side by side: the same
+// value as one parse, records whose texts hold commas, brackets, quotes and escapes included.
+TEST(Loja, ListaGrandeLidaEmPartesIgualALidaInteira) {
+    ListaEmpresas lista;
+    for (int i = 0; i < 40000; ++i) {
+        Empresa e = nova_empresa("Empresa, [" + std::to_string(i) + "] {\"São\"} \\ ,]", "12.345.678/0001-" + std::to_string(i % 100),
+                                 "", "u" + std::to_string(i), "s,]}\"" + std::to_string(i));
+        if (i % 7 == 0) e["extra"] = {{"lista", {1, 2.5, nullptr, true, "x,]"}}, {"vazia", nlohmann::ordered_json::array()}};
+        lista.push_back(std::move(e));
+    }
+    const std::string texto = loja::serializar(lista);
+    ASSERT_GT(texto.size(), std::size_t{4} << 20);
+    const auto valor = loja::analisar_json(texto);
+    EXPECT_TRUE(valor == nlohmann::ordered_json::parse(texto));
+    ASSERT_EQ(valor.size(), lista.size());
+    EXPECT_EQ(loja::serializar(loja::mover_para_lista(nlohmann::ordered_json(valor))), texto);
+}
+
+// Every fault of a large list is told as one parse tells it, at the same position; a list cut in
+// pieces never takes a broken text for a good one.
+TEST(Loja, ListaGrandeComFalhaDizAMesmaPosicao) {
+    // Two halves of whole records.
+    const auto registros_de = [](int de, int ate) {
+        std::string r;
+        for (int i = de; i < ate; ++i) {
+            if (i > de) r += ",\n";
+            r += R"(    {"nome": "Empresa )" + std::to_string(i) + R"(", "cnpj": "", "senha": "s,]"})";
+        }
+        return r;
+    };
+    const std::string meio = registros_de(0, 15000);
+    const std::string resto = registros_de(15000, 30000);
+    const std::string registros = meio + ",\n" + resto;
+    const std::vector<std::pair<const char*, std::string>> casos = {
+        {"vírgula sobrando", "[" + registros + ",]"},
+        {"vírgula dupla no meio", "[" + meio + ",," + resto + "]"},
+        {"registro quebrado no meio", "[" + meio + R"(, {"nome": }, )" + resto + "]"},
+        {"texto depois da lista", "[" + registros + "] x"},
+        {"duas listas", "[" + registros + "][" + registros + "]"},
+        {"lista sem fim", "[" + registros},
+        {"aspas sem fim", "[" + registros + R"(, "abc])"},
+        {"controle dentro de um texto", "[" + meio + ", \"a\x01b\", " + resto + "]"},
+    };
+    for (const auto& [nome, texto] : casos) {
+        std::size_t posicao = 0;
+        try {
+            const auto valor = nlohmann::ordered_json::parse(texto);
+            (void)valor;
+            ADD_FAILURE() << nome << ": o texto do teste é válido";
+            continue;
+        } catch (const nlohmann::ordered_json::parse_error& e) {
+            posicao = e.byte;
+        }
+        try {
+            const auto valor = loja::analisar_json(texto);
+            (void)valor;
+            ADD_FAILURE() << nome << ": aceito";
+        } catch (const loja::ErroLoja& e) {
+            EXPECT_EQ(std::string(e.what()), "JSON inválido na posição " + std::to_string(posicao)) << nome;
+        }
+    }
+    try {
+        const auto valor = loja::analisar_json("[" + meio + R"(, {"n": 1e400}, )" + resto + "]");
+        ADD_FAILURE() << "1e400 aceito: " << valor.size();
+    } catch (const loja::ErroLoja& e) {
+        EXPECT_EQ(std::string(e.what()), "JSON inválido: número fora do alcance");
+    }
+}
+
+// The nesting is told only when a parse would meet it before any fault; brackets inside texts
+// are no nesting.
+TEST(Loja, AninhamentoContadoForaDosTextos) {
+    const std::string fundo = std::string(40, '[') + std::string(40, ']');
+    const std::string raso = std::string(32, '[') + std::string(32, ']');
+    struct Caso {
+        const char* nome;
+        std::string texto;
+        const char* erro;  // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {"colchetes num texto", "[\"" + std::string(5000, '[') + "\\\"" + std::string(5000, '{') + "\"]", nullptr},
+        {"no limite", raso, nullptr},
+        {"além do limite", fundo, "JSON aninhado demais (mais de 32 níveis)"},
+        {"falha antes do aninhamento", "[x, " + fundo + "]", "JSON inválido na posição 2"},
+        {"aninhamento antes da falha", "[" + fundo + ", x]", "JSON aninhado demais (mais de 32 níveis)"},
+        {"número fora do alcance antes", "[1e400, " + fundo + "]", "JSON inválido: número fora do alcance"},
+        {"texto sem fim com colchetes", "[\"abc" + fundo, "JSON inválido na posição 86"},
+    };
+    for (const Caso& c : casos) {
+        try {
+            const auto valor = loja::analisar_json(c.texto);
+            (void)valor;
+            EXPECT_EQ(c.erro, nullptr) << c.nome << ": aceito";
+        } catch (const loja::ErroLoja& e) {
+            EXPECT_STREQ(e.what(), c.erro ? c.erro : "(aceito)") << c.nome;
+        }
+    }
+}
+
 // A deep record built in memory is refused by the save (at once, without writing hundreds of
 // megabytes of indentation), and the store keeps its previous content.
 TEST(Loja, RegistroProfundoNaoEGravado) {

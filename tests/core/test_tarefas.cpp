@@ -95,3 +95,18 @@ TEST(Tarefas, FalhaDeUmResultadoParaAsEntregas) {
     ASSERT_LE(entregues.size(), 50u);  // nothing from the failed one on
     for (size_t i = 0; i < entregues.size(); ++i) EXPECT_EQ(entregues[i], static_cast<int>(i));
 }
+
+TEST(Tarefas, FaixasCobremTudoUmaVez) {
+    PoolTarefas pool(3);
+    for (PoolTarefas* com : {static_cast<PoolTarefas*>(nullptr), &pool}) {
+        for (const size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{100}, size_t{100003}}) {
+            for (const size_t minimo : {size_t{1}, size_t{10}, size_t{1000000}}) {
+                std::vector<std::atomic<int>> vezes(n);
+                arbenta::executar_em_faixas(com, n, minimo, [&](size_t de, size_t ate) {
+                    for (size_t i = de; i < ate; ++i) ++vezes[i];
+                });
+                for (size_t i = 0; i < n; ++i) ASSERT_EQ(vezes[i].load(), 1) << n << " " << minimo << " " << i;
+            }
+        }
+    }
+}

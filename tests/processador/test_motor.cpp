@@ -190,6 +190,53 @@ TEST(Motor, FalhasIsoladasPorPlanilha) {
     EXPECT_EQ(std::distance(fs::directory_iterator(pasta3), fs::directory_iterator()), 2);  // no temporary left
 }
 
+TEST(Motor, CabecalhoComColunasDemaisFalhaSoEssaPlanilha) {
+    // A 6 MB line of separators as the header: refused with the reason, nothing written for it,
+    // the next spreadsheet handled.
+    teste::PastaTemporaria s;
+    const std::string hostil = "NFe_11111111000111_202404_101500.csv";
+    teste::escrever_arquivo(s / hostil, std::string(6 << 20, ';') + "\n1;2\n");
+    const std::string bom = "NFe_22222222000122_202404_101500.csv";
+    teste::escrever_latin1(s / bom, CABECALHO + chave("22222222000122", 1) +
+                                        ";1;15/04/2024 10:22:01;E;D;BA;SP;1,00;1 - Saída;Autorizada\n");
+    teste::AbaFalsa aba = aba_pasta(s.caminho());
+    Execucao e;
+    executar(aba, e);
+
+    EXPECT_TRUE(e.tem("   ❌ Erro em " + hostil +
+                      ": o cabeçalho tem mais de 16384 colunas, mais do que uma planilha comporta"));
+    EXPECT_EQ(e.ui.caixas().at(0).texto, "Processamento Finalizado!\n\nArquivos Base Gerados: 1\nErros Encontrados: 1");
+    for (const char* pasta : {"Fora do Estado", "Relatorios Totais SEFAZ"}) {
+        EXPECT_FALSE(fs::exists(s.caminho() / pasta / "11111111000111 - NÃO CADASTRADA NO SISTEMA")) << pasta;
+        EXPECT_TRUE(fs::exists(s.caminho() / pasta / "22222222000122 - NÃO CADASTRADA NO SISTEMA")) << pasta;
+    }
+}
+
+TEST(Motor, CelulasQueFicamVaziasNaoSaoAusentes) {
+    // A key of apostrophes only and a state of blanks become empty texts, not missing cells: the
+    // TXT shows them empty where a missing cell shows NaN.
+    teste::PastaTemporaria s;
+    teste::escrever_latin1(s / NOME,
+                           "Chave de Acesso;Numero NF-e;Data de Emissao;Razao Social Emitente;Razao Social Destinatario;"
+                           "UF Emit.;UF Dest.;Valor;Tipo de Operacao;Situacao\n"
+                           "'';1;15/04/2024 10:22:01;E;D;BA;  ;1,00;1 - Saida;Autorizada\n"
+                           "'''';2;16/04/2024;E;N/A;BA;sp;2,00;0 - Entrada;Autorizada\n"
+                           "'12345678901234567890123456789012345678901234;3;17/04/2024;E;;BA; ;3,00;0;Cancelada\n"
+                           ";4;;;;BA;pe;;;\n");
+    teste::AbaFalsa aba = aba_pasta(s.caminho());
+    Execucao e;
+    executar(aba, e);
+    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
+                                               "Emitente_12345678000190_Fora_BA_04-2024.txt");
+    const std::string tabela = txt.substr(txt.find("\r\n\r\n") + 4);
+    EXPECT_EQ(tabela,
+              "                                Chave_Acesso Numero_NFe        Data_Emissao Emitente Destinatario UF Emit. UF Dest. Valor Tipo de Operacao   Situacao\r\n"
+              "                                                      1 15/04/2024 10:22:01        E            D       BA           1,00        1 - Saida Autorizada\r\n"
+              "                                                      2          16/04/2024        E          N/A       BA       SP  2,00      0 - Entrada Autorizada\r\n"
+              "12345678901234567890123456789012345678901234          3          17/04/2024        E          NaN       BA           3,00                0  Cancelada\r\n"
+              "                                         NaN          4                 NaN      NaN          NaN       BA       PE   NaN              NaN        NaN");
+}
+
 TEST(Motor, ModoArquivoNoDuplicadoMaisAntigo) {
     teste::PastaTemporaria s;
     const std::string antigo = "NFe_" + CNPJ + "_202404_080000.csv";

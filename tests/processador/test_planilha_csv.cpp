@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tarefas.h"
+
 #include <chrono>
+#include <cstring>
 
 using namespace arbenta::processador;
 using arbenta::teste::latin1;
@@ -57,6 +60,106 @@ TEST(PlanilhaCsv, RegrasDosBytes) {
     for (const auto& c : casos) {
         EXPECT_EQ(como_texto(analisar_csv_latin1(c.bytes)), c.esperado) << c.nome;
     }
+    // The same in pieces read side by side, however small: a piece that starts inside a quoted
+    // field or between CR and LF is read again from where the piece before it ended.
+    arbenta::PoolTarefas pool(4);
+    for (const size_t parte : {1, 2, 3, 5, 8, 13}) {
+        OpcoesLeitura opcoes;
+        opcoes.pool = &pool;
+        opcoes.tamanho_parte = parte;
+        for (const auto& c : casos) {
+            EXPECT_EQ(como_texto(analisar_csv_latin1(c.bytes, opcoes)), c.esperado) << c.nome << ", partes de " << parte;
+        }
+    }
+}
+
+TEST(PlanilhaCsv, PartesLadoALadoIgualAoLidoDeUmaVez) {
+    // Lines of every kind, quoted fields with line breaks and separators among them, one line far
+    // longer than a piece; read in pieces of many sizes, from memory and from a file.
+    const std::string tipos[] = {
+        "1;Jo\xE3o;1,00\r\n", "\"2\";\"A;\"\"B\"\"\nC\";2\n", "\n", "  \t\r\n", "3;x;3;\n", "4;;\r", "5;y;5;z\n",
+        "6\n", "\"7\n\n8\r\n9\";\"\r\";\"\n\"\n", "  9; z ;9\n", "\"\";\"\"\"\";\"x\"\"\ny\"\r\n",
+    };
+    std::string bytes = "Chave;Nome;Valor\r\n";
+    for (size_t i = 0; bytes.size() < (size_t{3} << 20); ++i) {
+        bytes += tipos[(i * 7 + i / 3) % std::size(tipos)];
+        if (i == 5000) bytes += "7;\"" + std::string(size_t{1} << 20, '\xE9') + "\n;\";7\n";
+    }
+    bytes += "8;\"sem fim\n9;9;9";
+    const PlanilhaCsv inteiro = analisar_csv_latin1(bytes);
+    ASSERT_GT(inteiro.linhas(), 100000u);
+    arbenta::teste::PastaTemporaria pasta;
+    arbenta::teste::escrever_arquivo(pasta / "p.csv", bytes);
+    arbenta::PoolTarefas pool(6);
+    for (const size_t parte : {size_t{1000}, size_t{4099}, size_t{65536}, size_t{700000}, size_t{0}}) {
+        OpcoesLeitura opcoes;
+        opcoes.pool = &pool;
+        opcoes.tamanho_parte = parte;
+        const PlanilhaCsv da_memoria = analisar_csv_latin1(bytes, opcoes);
+        const PlanilhaCsv do_arquivo = ler_csv_latin1(pasta / "p.csv", opcoes);
+        for (const PlanilhaCsv* p : {&da_memoria, &do_arquivo}) {
+            EXPECT_EQ(p->linhas(), inteiro.linhas()) << parte;
+            EXPECT_EQ(p->linhas_lidas(), inteiro.linhas_lidas()) << parte;
+            EXPECT_EQ(p->bytes_texto(), inteiro.bytes_texto()) << parte;
+            EXPECT_TRUE(como_texto(*p) == como_texto(inteiro)) << parte;
+        }
+    }
+}
+
+namespace {
+
+// Keeps column 0 as it is, column 1 upper-cased, the first two characters of column 2; marks each
+// row with its column 0's length; keeps no row whose column 0 is "x".
+class ProjecaoDeTeste : public Projecao {
+public:
+    std::vector<std::string> nomes;
+    void preparar(const std::vector<std::string>& n) override { nomes = n; }
+    bool projetar(const LinhaLida& linha, SaidaLinha& saida) const override {
+        const Celula a = linha.celula(0);
+        if (a && *a == "x") return false;
+        if (a) saida.celula(0, *a);
+        if (const Celula b = linha.celula(1)) {
+            char* w = saida.reservar(1, b->size() + 3);
+            for (char ch : *b) *w++ = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+            std::memcpy(w, "!!!", 3);
+            saida.confirmar(b->size() + 3);
+        }
+        if (const Celula c = linha.celula(2)) saida.celula(2, c->substr(0, 2));
+        // Column 3 kept as an empty text of its own (present, not missing) where column 0 has an
+        // odd length.
+        if (a && a->size() % 2) saida.celula(3, "");
+        saida.marcar(static_cast<uint8_t>(a ? a->size() : 0));
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(PlanilhaCsv, ProjecaoGuardaSoOQueEscolhe) {
+    std::string bytes = "a;b;c;d\n1;um;abc;z\nx;dois;def;z\n;tres;g;z\n333;;;z\n" + std::string(70000, 'w') + ";w;ww;w\n";
+    arbenta::PoolTarefas pool(3);
+    for (const size_t parte : {size_t{0}, size_t{7}}) {
+        ProjecaoDeTeste projecao;
+        OpcoesLeitura opcoes;
+        opcoes.projecao = &projecao;
+        opcoes.pool = &pool;
+        opcoes.tamanho_parte = parte;
+        const PlanilhaCsv p = analisar_csv_latin1(bytes, opcoes);
+        EXPECT_EQ(projecao.nomes, (std::vector<std::string>{"a", "b", "c", "d"}));
+        EXPECT_EQ(p.linhas_lidas(), 5u);
+        ASSERT_EQ(p.linhas(), 4u);
+        const std::string inicio = "a|b|c|d\n1|UM!!!|ab|\n-|TRES!!!|g|-\n333|-|-|\n";
+        EXPECT_EQ(como_texto(p).substr(0, inicio.size()), inicio);
+        EXPECT_EQ(*p.celula(3, 1), "W!!!");  // a row of more than 64 KB
+        EXPECT_TRUE(p.celula(0, 3).has_value() && p.celula(0, 3)->empty());
+        EXPECT_TRUE(p.celula(2, 3).has_value() && p.celula(2, 3)->empty());
+        EXPECT_FALSE(p.celula(1, 3).has_value());
+        EXPECT_EQ(p.celula(3, 0)->size(), 70000u);
+        EXPECT_EQ(p.marca(0), 1);
+        EXPECT_EQ(p.marca(1), 0);
+        EXPECT_EQ(p.marca(2), 3);
+        EXPECT_EQ(p.marca(3), static_cast<uint8_t>(70000));
+    }
 }
 
 TEST(PlanilhaCsv, ArquivoVazioNaoSeLe) {
@@ -74,13 +177,27 @@ TEST(PlanilhaCsv, EntradasHostisEmTempoLinear) {
         EXPECT_EQ(p.celula(0, 0)->size(), 20u * 1024 * 1024);  // each é is two bytes of UTF-8
     }
     {
+        // As many columns as a worksheet holds are read; a data line of millions of fields is too
+        // long for the header and skipped.
         std::string muitos;
-        for (int i = 0; i < 100000; ++i) muitos += (i ? ";c" : "c");
-        muitos += "\n" + std::string(99999, ';') + "x\n";
+        for (size_t i = 0; i < MAXIMO_COLUNAS_CSV; ++i) muitos += (i ? ";c" : "c");
+        muitos += "\n" + std::string(MAXIMO_COLUNAS_CSV - 1, ';') + "x\n" + std::string(6 << 20, ';') + "\n";
         const PlanilhaCsv p = analisar_csv_latin1(muitos);
-        ASSERT_EQ(p.colunas(), 100000u);
-        EXPECT_EQ(p.nomes()[99999], "c.99999");
-        EXPECT_EQ(*p.celula(0, 99999), "x");
+        ASSERT_EQ(p.colunas(), MAXIMO_COLUNAS_CSV);
+        ASSERT_EQ(p.linhas(), 1u);
+        EXPECT_EQ(p.nomes()[MAXIMO_COLUNAS_CSV - 1], "c." + std::to_string(MAXIMO_COLUNAS_CSV - 1));
+        EXPECT_EQ(*p.celula(0, MAXIMO_COLUNAS_CSV - 1), "x");
+    }
+    {
+        // A header of one column more, or a 6 MB line of separators, is refused with the reason.
+        for (const std::string& cabecalho : {std::string(MAXIMO_COLUNAS_CSV, ';'), std::string(6 << 20, ';')}) {
+            try {
+                analisar_csv_latin1(cabecalho + "\n1\n");
+                ADD_FAILURE() << "aceitou " << cabecalho.size() + 1 << " colunas";
+            } catch (const ErroLeitura& e) {
+                EXPECT_EQ(std::string(e.what()), "o cabeçalho tem mais de 16384 colunas, mais do que uma planilha comporta");
+            }
+        }
     }
     {
         std::string aspas = "a\n\"" + std::string(5 * 1024 * 1024, '"');  // doubled quotes, never closed
@@ -170,35 +287,56 @@ TEST(PlanilhaCsv, ArquivoLidoEmPartesIgualAoLidoInteiro) {
     EXPECT_TRUE(como_texto(do_arquivo) == como_texto(dos_bytes));
 }
 
-TEST(PlanilhaCsv, ArquivoQueMudaEntreAsLeiturasFalhaSemEscreverAlemDoTexto) {
-    // Counted as plain ASCII, then rewritten with the same size: its first half now holds bytes
-    // that decode to two each, so the text no longer fits the buffer sized by the first reading.
-    std::string linha = std::string(60, 'a') + ";1\n";
-    std::string antes = "Nome;Valor\n";
+TEST(PlanilhaCsv, ArquivoQueMudaDuranteALeituraFalha) {
+    std::string linha = std::string(60, 'a') + ";BA\n";
+    std::string antes = "Nome;UF Dest.\n";
     while (antes.size() < (size_t{6} << 20)) antes += linha;
-    std::string depois = antes;
-    for (size_t i = 11; i < depois.size() / 2; ++i) {
-        if (depois[i] == 'a') depois[i] = '\xE9';
+    const size_t cabecalho = 14;
+    std::string acentos = antes;  // same size, but its first half decodes to two bytes a letter
+    for (size_t i = cabecalho; i < acentos.size() / 2; ++i) {
+        if (acentos[i] == 'a') acentos[i] = '\xE9';
     }
+    std::string outra_uf = antes;  // same size and text size, one state changed
+    outra_uf.replace(outra_uf.size() - 3, 2, "SP");
+    struct Caso {
+        const char* nome;
+        std::string depois;
+    };
+    const Caso casos[] = {
+        {"texto maior que o contado", acentos},
+        {"cortado pela metade", antes.substr(0, antes.size() / 2)},
+        {"cortado numa linha inteira", antes.substr(0, cabecalho + linha.size() * 1000)},
+        {"vazio", ""},
+        {"crescido", antes + linha + linha},
+        {"mesmo tamanho, outro conteúdo", outra_uf},
+    };
     arbenta::teste::PastaTemporaria pasta;
     const auto arquivo = pasta / "mudou.csv";
-    arbenta::teste::escrever_arquivo(arquivo, antes);
-    int chamadas = 0;
-    try {
-        ler_csv_latin1(arquivo, [&] {
+    for (const Caso& c : casos) {
+        arbenta::teste::escrever_arquivo(arquivo, antes);
+        // A rewrite keeps no time of the one before it: the first is an hour old.
+        std::filesystem::last_write_time(arquivo, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        int chamadas = 0;
+        OpcoesLeitura opcoes;
+        opcoes.durante_leitura = [&] {
             ++chamadas;
-            arbenta::teste::escrever_arquivo(arquivo, depois);
-        });
-        ADD_FAILURE() << "a leitura não falhou";
-    } catch (const ErroLeitura& e) {
-        EXPECT_NE(std::string(e.what()).find("mudou"), std::string::npos) << e.what();
+            arbenta::teste::escrever_arquivo(arquivo, c.depois);
+        };
+        try {
+            const PlanilhaCsv p = ler_csv_latin1(arquivo, opcoes);
+            ADD_FAILURE() << c.nome << ": a leitura não falhou e deu " << p.linhas() << " linhas";
+        } catch (const ErroLeitura& e) {
+            EXPECT_EQ(std::string(e.what()), "o arquivo mudou durante a leitura") << c.nome;
+        }
+        EXPECT_EQ(chamadas, 1) << c.nome;
     }
-    EXPECT_EQ(chamadas, 1);
 
-    // Unchanged between the readings, the same file reads whole.
-    arbenta::teste::escrever_arquivo(arquivo, depois);
-    const PlanilhaCsv p = ler_csv_latin1(arquivo, [] {});
-    EXPECT_EQ(p.linhas(), (depois.size() - 11) / linha.size());
+    // Unchanged while read, the same file reads whole.
+    arbenta::teste::escrever_arquivo(arquivo, acentos);
+    OpcoesLeitura sem_mudanca;
+    sem_mudanca.durante_leitura = [] {};
+    const PlanilhaCsv p = ler_csv_latin1(arquivo, sem_mudanca);
+    EXPECT_EQ(p.linhas(), (acentos.size() - cabecalho) / linha.size());
 }
 
 TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
@@ -215,7 +353,7 @@ TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
         return std::nullopt;
     });
     Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
-    filtrada.reordenar({2, 1, 0});
+    filtrada.reordenar(3, [](size_t k) { return 2 - k; });
     // Transformed again: views into the texts of the first transformation stay valid.
     filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
     std::string r;

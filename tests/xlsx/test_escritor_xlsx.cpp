@@ -43,6 +43,11 @@ std::vector<std::pair<std::string, std::string>> entradas_zip(const std::filesys
     return r;
 }
 
+// A pool of that many workers; none for 0.
+std::unique_ptr<arbenta::PoolTarefas> pool_de(unsigned threads) {
+    return threads ? std::make_unique<arbenta::PoolTarefas>(threads) : nullptr;
+}
+
 }  // namespace
 
 TEST(EscritorXlsx, CelulasVoltamComoForamEscritas) {
@@ -100,8 +105,7 @@ TEST(EscritorZip, EntradasEmBlocosEZip64) {
         SCOPED_TRACE(threads);
         PastaTemporaria pasta;
         const auto arquivo = pasta / "a.zip";
-        std::unique_ptr<arbenta::PoolTarefas> pool;
-        if (threads) pool = std::make_unique<arbenta::PoolTarefas>(threads);
+        const auto pool = pool_de(threads);
         {
             arbenta::ArquivoEmGravacao saida(arquivo);
             EscritorZip zip(saida, pool.get());
@@ -124,5 +128,80 @@ TEST(EscritorZip, EntradasEmBlocosEZip64) {
         EXPECT_EQ(entradas[3].first, "grande64.xml");
         EXPECT_TRUE(entradas[3].second == grande);
         EXPECT_LT(std::filesystem::file_size(arquivo), grande.size());  // compressed
+    }
+}
+
+// Pieces made on the workers (of every size, an empty one too) between bytes written in order,
+// many more than the blocks in flight, compressors used again: libzip reads the entry back whole.
+TEST(EscritorZip, PecasGeradasEntreBytesEscritos) {
+    for (unsigned threads : {0u, 3u}) {
+        SCOPED_TRACE(threads);
+        PastaTemporaria pasta;
+        const auto arquivo = pasta / "a.zip";
+        const auto pool = pool_de(threads);
+        std::string esperado;
+        {
+            arbenta::ArquivoEmGravacao saida(arquivo);
+            EscritorZip zip(saida, pool.get());
+            zip.abrir("folha.xml", false);
+            for (int k = 0; k < 300; ++k) {
+                const std::string antes = "<antes " + std::to_string(k) + "/>";
+                zip.escrever(antes);
+                esperado += antes;
+                std::string peca;
+                for (int i = 0; i < (k * 37) % 3000; ++i) peca += "<c r=\"B" + std::to_string(k * 10000 + i) + "\"/>";
+                esperado += peca;
+                zip.escrever_gerado([peca](std::string& bytes) { bytes += peca; });
+            }
+            zip.escrever("<fim/>");
+            esperado += "<fim/>";
+            zip.terminar();
+            saida.confirmar();
+        }
+        const auto entradas = entradas_zip(arquivo);
+        ASSERT_EQ(entradas.size(), 1u);
+        EXPECT_TRUE(entradas[0].second == esperado);
+    }
+}
+
+// A sheet larger than a few runs of rows is made in runs on the workers, a small one here; rows
+// written one by one before and after either: the project's reader finds every cell in its place.
+TEST(EscritorXlsx, LinhasFeitasEmPartesNoLugarCerto) {
+    arbenta::PoolTarefas pool(4);
+    for (const std::uint64_t quantas : {std::uint64_t{10}, std::uint64_t{5000}}) {
+        SCOPED_TRACE(quantas);
+        PastaTemporaria pasta;
+        const auto arquivo = pasta / "a.xlsx";
+        {
+            EscritorXlsx livro(arquivo, "F", quantas + 2, 3, quantas * 40, &pool);
+            livro.nova_linha();
+            livro.texto(0, "cabeça");
+            livro.escrever_linhas(quantas, [](LinhasXlsx& linhas, std::uint64_t de, std::uint64_t ate) {
+                for (std::uint64_t i = de; i < ate; ++i) {
+                    linhas.nova_linha();
+                    linhas.texto(0, "linha " + std::to_string(i));
+                    if (i % 3) linhas.texto(2, std::to_string(i * 7));
+                    if (i % 5 == 0) linhas.numero(1, 0.0);
+                }
+            });
+            livro.nova_linha();
+            livro.texto(1, "depois");
+            EXPECT_THROW(livro.nova_linha(), arbenta::ErroArquivo);  // every announced row is written
+            livro.confirmar();
+        }
+        // The reader's rows end at their last cell.
+        const auto aparada = [](std::vector<std::string> l) {
+            while (!l.empty() && l.back().empty()) l.pop_back();
+            return l;
+        };
+        const auto grade = ler_planilhas(arquivo).at(0).como_grade();
+        ASSERT_EQ(grade.size(), quantas + 2);
+        EXPECT_EQ(aparada(grade.front()), (std::vector<std::string>{"cabeça"}));
+        for (std::uint64_t i = 0; i < quantas; ++i) {
+            const std::vector<std::string> linha = {"linha " + std::to_string(i), i % 5 == 0 ? "0" : "",
+                                                    i % 3 ? std::to_string(i * 7) : ""};
+            ASSERT_EQ(aparada(grade[i + 1]), aparada(linha)) << i;
+        }
+        EXPECT_EQ(aparada(grade.back()), (std::vector<std::string>{"", "depois"}));
     }
 }

@@ -338,6 +338,7 @@ struct DocumentoPdf::Impl {
     double tamanho_conteudo = 0.0;
     unsigned fontes_pagina = 0;
     std::string latin1;  // the cell text being placed
+    std::string compressao;  // where a part compresses its pages, one after the other
 
     // The encoded document: object offsets by number (0 is the free entry), the pages' objects,
     // the fonts' objects once used.
@@ -505,8 +506,12 @@ struct DocumentoPdf::Impl {
         conteudo.clear();
         pagina_aberta = false;
         if (parte) {
-            comprimir(p->conteudo, p->comprimido);
-            p->conteudo = std::string();
+            // A part keeps its pages until they are put into the document: each holds its
+            // compressed bytes only, in a buffer of their size (the page's text and the room its
+            // compression needed go back at once, the latter to be used by the next page).
+            comprimir(p->conteudo, compressao);
+            p->comprimido.assign(compressao);
+            std::string().swap(p->conteudo);
             guardadas.push_back(std::move(*p));
             return;
         }
@@ -518,7 +523,7 @@ struct DocumentoPdf::Impl {
         em_ordem->enviar(
             [p] {
                 comprimir(p->conteudo, p->comprimido);
-                p->conteudo = std::string();
+                std::string().swap(p->conteudo);
             },
             [this, p] { gravar_pagina(*p); });
     }

@@ -2,8 +2,10 @@
 
 #include "core/caminhos.h"
 #include "core/processador/texto.h"
+#include "core/tarefas.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
@@ -14,8 +16,16 @@ namespace arbenta::processador {
 namespace {
 
 constexpr size_t SEM_LIMITE = static_cast<size_t>(-1);
+constexpr const char* TEXTO_MUDOU = "o arquivo mudou durante a leitura";
 constexpr uint64_t ALTOS = 0x8080808080808080ull;
 constexpr uint64_t BAIXOS = 0x7F7F7F7F7F7F7F7Full;
+
+// A window of the file's bytes read at a time; a line longer than it doubles it.
+constexpr size_t kJanela = size_t{256} << 10;
+// The smallest piece read apart from the others.
+constexpr size_t kParteMinima = size_t{1} << 20;
+// Cell text is kept in blocks of this size (a row larger than a block gets one of its own).
+constexpr size_t kBlocoTexto = size_t{64} << 10;
 
 // The high bit set in exactly the bytes of v that equal c.
 constexpr uint64_t bytes_iguais(uint64_t v, unsigned char c) {
@@ -23,36 +33,28 @@ constexpr uint64_t bytes_iguais(uint64_t v, unsigned char c) {
     return ~(((t & BAIXOS) + BAIXOS) | t | BAIXOS);
 }
 
-// How many bytes of x have their high bit set (x holds only high bits), without a popcount call.
-constexpr size_t somar_bits_altos(uint64_t x) { return static_cast<size_t>(((x >> 7) * 0x0101010101010101ull) >> 56); }
-
-struct Contagem {
-    size_t altos = 0;       // bytes above 0x7F (two bytes of UTF-8 each)
-    size_t separadores = 0; // ';' and LF: a bound of the cells to expect
-};
-
-Contagem contar(std::string_view bytes) {
-    Contagem c;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t v;
-        std::memcpy(&v, bytes.data() + i, 8);
-        c.altos += somar_bits_altos(v & ALTOS);
-        c.separadores += somar_bits_altos((bytes_iguais(v, ';') | bytes_iguais(v, '\n')) & ALTOS);
-    }
-    for (; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        c.altos += b >> 7;
-        c.separadores += b == ';' || b == '\n';
-    }
-    return c;
+std::string texto_colunas_demais() {
+    return "o cabeçalho tem mais de " + std::to_string(MAXIMO_COLUNAS_CSV) +
+           " colunas, mais do que uma planilha comporta";
 }
 
-// One pass over the file's bytes, writing cell text (Latin-1 to UTF-8) into a buffer sized for it.
+using Bloco = std::unique_ptr<char, void (*)(void*)>;
+
+Bloco novo_bloco(size_t n) {
+    char* p = static_cast<char*>(std::malloc(std::max<size_t>(n, 1)));
+    if (!p) throw std::bad_alloc();
+    return Bloco(p, &std::free);
+}
+
+// One pass over a window of the file's bytes, writing one line's cell text (Latin-1 to UTF-8) at a
+// time into a buffer that holds twice the window.
 class Leitor {
 public:
     // `capacidade`: the bytes of text that `saida` holds; nothing is written past them.
-    Leitor(char* saida, size_t capacidade) : w_(saida), inicio_(saida), limite_(saida + capacidade) {}
+    void saida(char* destino, size_t capacidade) {
+        inicio_ = w_ = destino;
+        limite_ = destino + capacidade;
+    }
 
     // The next window of the file's bytes; `ultima` when nothing follows it.
     void janela(std::string_view bytes, bool ultima) {
@@ -69,7 +71,8 @@ public:
 
     bool fim() const { return i_ >= n_; }
     uint64_t escrito() const { return static_cast<uint64_t>(w_ - inicio_); }
-    void voltar_para(uint64_t pos) { w_ = inicio_ + pos; }
+    const char* texto() const { return inicio_; }
+    void recomecar() { w_ = inicio_; }
 
     // Skips a line of blanks and tabs only (NUL bytes, which are dropped, do not count); true
     // when one was skipped.
@@ -87,11 +90,12 @@ public:
     }
 
     // Reads the record that starts here: writes the text of its first `limite` fields and appends
-    // their ends, relative to `base`, to `fins`; the other fields are read and dropped. Returns the
-    // number of fields and stops after the record's line break.
-    size_t ler_registro(std::vector<uint32_t>& fins, uint64_t base, size_t limite) {
+    // their ends to `fins`; the other fields are read and dropped. Returns the number of fields
+    // and stops after the record's line break. Throws ErroLeitura past `maximo` fields.
+    size_t ler_registro(std::vector<uint32_t>& fins, size_t limite, size_t maximo = SEM_LIMITE) {
         size_t campos = 0;
         for (;;) {
+            if (campos == maximo) throw ErroLeitura(texto_colunas_demais());
             const uint64_t inicio_campo = escrito();
             if (i_ < n_ && p_[i_] == '"') {
                 ++i_;
@@ -99,11 +103,11 @@ public:
             }
             ler_sem_aspas();
             if (campos < limite) {
-                const uint64_t rel = escrito() - base;
+                const uint64_t rel = escrito();
                 if (rel > UINT32_MAX) throw ErroLeitura("linha longa demais no arquivo");
                 fins.push_back(static_cast<uint32_t>(rel));
             } else {
-                voltar_para(inicio_campo);
+                w_ = inicio_ + inicio_campo;
             }
             ++campos;
             if (i_ < n_ && p_[i_] == ';') {
@@ -118,8 +122,8 @@ public:
 
 private:
     // Every byte of text is written through here or through the checked fast path of
-    // ler_sem_aspas: the buffer was sized by a first reading of the file, and only a file that
-    // changed since then can bring more text than it holds.
+    // ler_sem_aspas. The buffer holds two bytes for every byte of a window, and a line never
+    // leaves its window: it cannot be overrun.
     void copiar(unsigned char b) {
         if (b < 0x80) {
             if (w_ >= limite_) transbordou();
@@ -131,7 +135,7 @@ private:
         }
     }
 
-    [[noreturn]] static void transbordou() { throw ErroLeitura("o arquivo mudou durante a leitura"); }
+    [[noreturn]] static void transbordou() { throw ErroLeitura("linha longa demais no arquivo"); }
 
     // Until the closing quote (a doubled quote is one quote) or the end of the bytes.
     void ler_entre_aspas() {
@@ -196,9 +200,9 @@ private:
     size_t i_ = 0;
     bool ultima_ = true;
     bool truncado_ = false;
-    char* w_;
-    char* inicio_;
-    char* limite_;
+    char* w_ = nullptr;
+    char* inicio_ = nullptr;
+    char* limite_ = nullptr;
 };
 
 std::vector<std::string> nomes_unicos(const std::vector<std::string>& nomes) {
@@ -220,195 +224,566 @@ std::vector<std::string> nomes_unicos(const std::vector<std::string>& nomes) {
     return r;
 }
 
-}  // namespace
-
-// Builds a PlanilhaCsv from the file's bytes, given in windows one after the other.
-class AnalisadorCsv {
+// Where the bytes come from: a file or memory. Each piece reads through a reader of its own.
+class LeitorFonte {
 public:
-    // `contagem` covers every byte that will be given.
-    AnalisadorCsv(size_t tamanho, const Contagem& contagem) : leitor_(nullptr, 0) {
-        // Room for every byte decoded: one per byte, two for a byte above 0x7F.
-        t_.texto_.reset(new char[tamanho + contagem.altos]);
-        t_.fim_.reserve(contagem.separadores + 1);
-        leitor_ = Leitor(t_.texto_.get(), tamanho + contagem.altos);
-    }
+    virtual ~LeitorFonte() = default;
+    // n bytes from `posicao` on (never past the size the source had when it was opened). Throws
+    // ErroLeitura when fewer are there.
+    virtual void ler(uint64_t posicao, char* destino, size_t n) = 0;
+};
 
-    // Reads the lines that the window holds whole; returns how many of its bytes they took.
-    size_t consumir(std::string_view janela, bool ultima) {
-        leitor_.janela(janela, ultima);
-        size_t consumido = 0;
-        while (!leitor_.fim()) {
-            if (!ler_linha()) break;
-            consumido = leitor_.posicao();
-        }
-        return consumido;
-    }
+class Fonte {
+public:
+    virtual ~Fonte() = default;
+    virtual uint64_t tamanho() const = 0;
+    virtual std::unique_ptr<LeitorFonte> abrir() const = 0;
+    // Throws ErroLeitura when the source is no longer what it was when opened.
+    virtual void verificar() const {}
+};
 
-    PlanilhaCsv terminar() {
-        if (!cabecalho_lido_) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
-        if (!todas_com_separador_final_ && !com_separador_final_.empty()) compactar();
-        estreitar();
-        t_.tamanho_texto_ = leitor_.escrito();
-        return std::move(t_);
+class FonteMemoria : public Fonte {
+public:
+    explicit FonteMemoria(std::string_view bytes) : bytes_(bytes) {}
+    uint64_t tamanho() const override { return bytes_.size(); }
+    std::unique_ptr<LeitorFonte> abrir() const override {
+        struct Leitura : LeitorFonte {
+            std::string_view b;
+            explicit Leitura(std::string_view x) : b(x) {}
+            void ler(uint64_t posicao, char* destino, size_t n) override {
+                std::memcpy(destino, b.data() + posicao, n);
+            }
+        };
+        return std::make_unique<Leitura>(bytes_);
     }
 
 private:
-    // One line (or one blank line); false when it was cut by the window's end and is undone.
-    bool ler_linha() {
-        const uint64_t base = leitor_.escrito();
-        if (leitor_.pular_linha_em_branco()) return !leitor_.truncado();
-        if (!cabecalho_lido_) {
-            std::vector<uint32_t> fins;
-            leitor_.ler_registro(fins, base, SEM_LIMITE);
-            if (leitor_.truncado()) {
-                leitor_.voltar_para(base);
-                return false;
+    std::string_view bytes_;
+};
+
+class FonteArquivo : public Fonte {
+public:
+    explicit FonteArquivo(std::filesystem::path arquivo) : arquivo_(std::move(arquivo)) {
+        std::error_code ec;
+        tamanho_ = std::filesystem::file_size(arquivo_, ec);
+        if (!ec) tempo_ = std::filesystem::last_write_time(arquivo_, ec);
+        if (ec) throw ErroLeitura("não foi possível abrir " + nome_arquivo_utf8(arquivo_));
+    }
+    uint64_t tamanho() const override { return tamanho_; }
+
+    std::unique_ptr<LeitorFonte> abrir() const override {
+        struct Leitura : LeitorFonte {
+            std::ifstream in;
+            const std::filesystem::path& arquivo;
+            uint64_t onde = 0;
+            explicit Leitura(const std::filesystem::path& a) : in(a, std::ios::binary), arquivo(a) {
+                if (!in) throw ErroLeitura("não foi possível abrir " + nome_arquivo_utf8(arquivo));
             }
-            std::vector<std::string> brutos;
-            uint32_t ini = 0;
-            for (uint32_t f : fins) {
-                brutos.emplace_back(texto::aparar(std::string_view(t_.texto_.get() + base + ini, f - ini)));
-                ini = f;
+            void ler(uint64_t posicao, char* destino, size_t n) override {
+                if (posicao != onde) {
+                    in.clear();
+                    in.seekg(static_cast<std::streamoff>(posicao));
+                }
+                in.read(destino, static_cast<std::streamsize>(n));
+                if (in.bad()) throw ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo));
+                // Fewer bytes than the file had when the reading began: it was cut meanwhile.
+                if (static_cast<size_t>(in.gcount()) != n) throw ErroLeitura(TEXTO_MUDOU);
+                onde = posicao + n;
             }
-            t_.nomes_ = nomes_unicos(brutos);
-            leitor_.voltar_para(base);
-            cabecalho_lido_ = true;
+        };
+        return std::make_unique<Leitura>(arquivo_);
+    }
+
+    void verificar() const override {
+        std::error_code ec;
+        const auto tamanho = std::filesystem::file_size(arquivo_, ec);
+        const auto tempo = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(arquivo_, ec);
+        if (ec || tamanho != tamanho_ || tempo != tempo_) throw ErroLeitura(TEXTO_MUDOU);
+    }
+
+private:
+    std::filesystem::path arquivo_;
+    uint64_t tamanho_ = 0;
+    std::filesystem::file_time_type tempo_;
+};
+
+// A window over the source, refilled from a position with what an unfinished line left.
+class Janela {
+public:
+    // The window starts no larger than what lies from `inicio` to the end (a small file is not
+    // given the room of a large one).
+    Janela(LeitorFonte& fonte, uint64_t total, uint64_t inicio)
+        : fonte_(fonte),
+          total_(total),
+          capacidade_(static_cast<size_t>(std::min<uint64_t>(kJanela, total - std::min(total, inicio) + 1))),
+          bytes_(novo_bloco(capacidade_)) {}
+
+    // Fills the window from `base` on, keeping its last `guardado` bytes (which stood at `base`).
+    void encher(uint64_t base, size_t guardado) {
+        if (guardado && base_ + cheio_ - guardado != base) throw std::logic_error("janela fora de ordem");
+        if (guardado == capacidade_) {
+            // One line longer than the window: double it (each line is read at most twice over).
+            Bloco maior = novo_bloco(capacidade_ * 2);
+            std::memcpy(maior.get(), bytes_.get(), guardado);
+            bytes_ = std::move(maior);
+            capacidade_ *= 2;
+        } else if (guardado) {
+            std::memmove(bytes_.get(), bytes_.get() + cheio_ - guardado, guardado);
+        }
+        base_ = base;
+        const size_t pedir = static_cast<size_t>(std::min<uint64_t>(capacidade_ - guardado, total_ - (base + guardado)));
+        fonte_.ler(base + guardado, bytes_.get() + guardado, pedir);
+        cheio_ = guardado + pedir;
+    }
+
+    std::string_view bytes() const { return {bytes_.get(), cheio_}; }
+    uint64_t base() const { return base_; }
+    bool ultima() const { return base_ + cheio_ >= total_; }
+    size_t capacidade() const { return capacidade_; }
+
+private:
+    LeitorFonte& fonte_;
+    uint64_t total_;
+    size_t capacidade_;
+    Bloco bytes_;
+    uint64_t base_ = 0;
+    size_t cheio_ = 0;
+};
+
+// The text of one line as decoded: a buffer of twice the window.
+class TextoLinha {
+public:
+    void ajustar(Leitor& leitor, size_t janela) {
+        if (janela * 2 + 16 > capacidade_) {
+            capacidade_ = janela * 2 + 16;
+            bytes_ = novo_bloco(capacidade_);
+        }
+        leitor.saida(bytes_.get(), capacidade_);
+    }
+
+private:
+    Bloco bytes_{nullptr, &std::free};
+    size_t capacidade_ = 0;
+};
+
+}  // namespace
+
+// The rows of one piece of the file, as the projection keeps them: one record per row, one
+// after the other in blocks (the layout is PlanilhaCsv's).
+class ParteLida {
+public:
+    // What the reading found about the piece, beyond its rows.
+    uint64_t inicio = 0;  // where its first line starts
+    uint64_t fim = 0;     // where the first line past the piece's end starts (or the file's end)
+    bool lida = false;    // false: given up (a guessed start that led too far)
+    size_t lidas = 0;              // data rows that passed the field count
+    size_t com_separador = 0;      // of them, with one empty field more than the header
+    bool todas_com_separador = true;
+    std::vector<uint32_t> mantidas_com_separador;  // kept rows (of this piece) with it
+
+    std::vector<Bloco> blocos;
+    std::vector<size_t> usados;  // bytes of records in each block
+    size_t linhas = 0;           // records kept
+    size_t bytes_texto = 0;
+
+    ParteLida(size_t colunas, Projecao* projecao)
+        : nc_(colunas), bytes_mapa_((colunas + 7) / 8), projecao_(projecao) {
+        fins_linha_.resize(nc_);
+        mapa_.resize(bytes_mapa_);
+    }
+
+    // Reads the lines that start before `fim_nominal` and that the window holds whole; true once
+    // the piece is done (the next line starts at or past `fim_nominal`, or the file ended). `usado`:
+    // the window's bytes that those lines took.
+    bool consumir(Leitor& leitor, const Janela& j, uint64_t fim_nominal, size_t& usado) {
+        leitor.janela(j.bytes(), j.ultima());
+        usado = 0;
+        while (!leitor.fim()) {
+            const uint64_t aqui = j.base() + leitor.posicao();
+            if (aqui >= fim_nominal) {
+                fim = aqui;
+                return true;
+            }
+            if (!ler_linha(leitor)) return false;
+            usado = leitor.posicao();
+        }
+        if (j.ultima()) {
+            fim = j.base() + j.bytes().size();
             return true;
         }
-        const size_t nc = t_.nomes_.size();
-        const size_t celulas_antes = t_.fim_.size();
-        const size_t campos = leitor_.ler_registro(t_.fim_, base, nc + 1);
-        if (leitor_.truncado()) {
-            t_.fim_.resize(celulas_antes);
-            leitor_.voltar_para(base);
-            return false;
-        }
-        const bool extra_vazio = campos == nc + 1 && t_.fim_[celulas_antes + nc] == t_.fim_[celulas_antes + nc - 1];
-        if (campos > nc && !extra_vazio) {
-            t_.fim_.resize(celulas_antes);
-            leitor_.voltar_para(base);
-            todas_com_separador_final_ = false;
+        return false;
+    }
+
+private:
+    friend class arbenta::processador::SaidaLinha;
+
+    // One line (or one blank line); false when it was cut by the window's end.
+    bool ler_linha(Leitor& leitor) {
+        leitor.recomecar();
+        if (leitor.pular_linha_em_branco()) return !leitor.truncado();
+        campos_.clear();
+        const size_t campos = leitor.ler_registro(campos_, nc_ + 1);
+        if (leitor.truncado()) return false;
+        const bool extra_vazio = campos == nc_ + 1 && campos_[nc_] == campos_[nc_ - 1];
+        if (campos > nc_ && !extra_vazio) {
+            todas_com_separador = false;
             return true;
         }
         if (extra_vazio) {
-            t_.fim_.pop_back();
-            com_separador_final_.push_back(t_.inicio_.size());
+            campos_.pop_back();
+            ++com_separador;
         } else {
-            todas_com_separador_final_ = false;
-            const uint32_t ultimo = t_.fim_.size() > celulas_antes ? t_.fim_.back() : 0;
-            t_.fim_.resize(celulas_antes + nc, ultimo);
+            todas_com_separador = false;
+            campos_.resize(nc_, campos_.empty() ? 0 : campos_.back());
         }
-        t_.inicio_.push_back(base);
+        ++lidas;
+        if (guardar(leitor.texto(), campos_.data()) && extra_vazio)
+            mantidas_com_separador.push_back(static_cast<uint32_t>(linhas - 1));
         return true;
     }
 
-    // The cell ends in two bytes each when every row's text is shorter than 64 KB.
-    void estreitar() {
-        const size_t nc = t_.nomes_.size();
-        if (nc == 0 || t_.fim_.empty()) return;
-        for (size_t r = 0; r < t_.inicio_.size(); ++r) {
-            if (t_.fim_[(r + 1) * nc - 1] > UINT16_MAX) return;
+    // Keeps what the projection takes of the row (the whole row without one); true when kept.
+    bool guardar(const char* lido, const uint32_t* fins) {
+        if (!projecao_) {
+            // Every cell as read: a missing one is empty.
+            gravar(lido, fins, nc_, nullptr, 0);
+            return true;
         }
-        t_.fim16_.resize(t_.fim_.size());
-        for (size_t i = 0; i < t_.fim_.size(); ++i) t_.fim16_[i] = static_cast<uint16_t>(t_.fim_[i]);
-        t_.fim_ = std::vector<uint32_t>();
-    }
-
-    // Lines with a field too many are skipped after all: compact the rows in place (their text stays).
-    void compactar() {
-        const size_t nc = t_.nomes_.size();
-        size_t destino = 0;
-        size_t k = 0;
-        for (size_t r = 0; r < t_.inicio_.size(); ++r) {
-            if (k < com_separador_final_.size() && com_separador_final_[k] == r) {
-                ++k;
-                continue;
+        texto_linha_.clear();
+        std::fill(mapa_.begin(), mapa_.end(), 0);
+        presentes_ = 0;
+        com_vazia_ = false;
+        SaidaLinha saida(*this);
+        if (!projecao_->projetar(LinhaLida(lido, fins, nc_), saida)) return false;
+        // Few cells kept, or a present cell that is empty (which only the map can tell from a
+        // missing one): only the kept cells' ends, after the map of the columns they are.
+        const bool esparso = com_vazia_ || 4 + bytes_mapa_ + presentes_ * 2 < 2 + nc_ * 2;
+        if (esparso) {
+            size_t k = 0;
+            for (size_t c = 0; c < nc_; ++c) {
+                if ((mapa_[c >> 3] >> (c & 7)) & 1) fins_esparsos_[k++] = fins_linha_[c];
             }
-            t_.inicio_[destino] = t_.inicio_[r];
-            std::memmove(&t_.fim_[destino * nc], &t_.fim_[r * nc], nc * sizeof(uint32_t));
-            ++destino;
+            gravar(texto_linha_.data(), fins_esparsos_.data(), presentes_, mapa_.data(), saida.marca_);
+        } else {
+            uint32_t ate = 0;
+            for (size_t c = 0; c < nc_; ++c) {
+                if ((mapa_[c >> 3] >> (c & 7)) & 1) ate = fins_linha_[c];
+                fins_linha_[c] = ate;
+            }
+            gravar(texto_linha_.data(), fins_linha_.data(), nc_, nullptr, saida.marca_);
         }
-        t_.inicio_.resize(destino);
-        t_.fim_.resize(destino * nc);
+        return true;
     }
 
-    PlanilhaCsv t_;
-    Leitor leitor_;
-    bool cabecalho_lido_ = false;
-    std::vector<size_t> com_separador_final_;  // rows read with one empty field more than the header
-    bool todas_com_separador_final_ = true;
+    // One record: the mark, the format, [the count of cells and the map of their columns], their
+    // ends, their text.
+    void gravar(const char* texto, const uint32_t* fins, size_t k, const unsigned char* mapa, uint8_t marca) {
+        const size_t n = k ? fins[k - 1] : 0;
+        const bool largo = n > UINT16_MAX;
+        const size_t w = largo ? 4 : 2;
+        const size_t cabeca = mapa ? 4 + bytes_mapa_ : 2;
+        const size_t tamanho = cabeca + k * w + n;
+        if (blocos.empty() || kTamanhoBloco(blocos.size() - 1) - usados.back() < tamanho) {
+            const size_t t = std::max(kBlocoTexto, tamanho);
+            blocos.push_back(novo_bloco(t));
+            usados.push_back(0);
+            capacidades_.push_back(t);
+        }
+        char* r = blocos.back().get() + usados.back();
+        r[0] = static_cast<char>(marca);
+        r[1] = static_cast<char>((largo ? PlanilhaCsv::LARGO : 0) | (mapa ? PlanilhaCsv::ESPARSO : 0));
+        char* e = r + 2;
+        if (mapa) {
+            const auto kk = static_cast<uint16_t>(k);
+            std::memcpy(r + 2, &kk, 2);
+            std::memcpy(r + 4, mapa, bytes_mapa_);
+            e = r + cabeca;
+        }
+        for (size_t i = 0; i < k; ++i) {
+            if (largo) {
+                std::memcpy(e + 4 * i, &fins[i], 4);
+            } else {
+                const auto f = static_cast<uint16_t>(fins[i]);
+                std::memcpy(e + 2 * i, &f, 2);
+            }
+        }
+        if (n) std::memcpy(e + k * w, texto, n);
+        usados.back() += tamanho;
+        ++linhas;
+        bytes_texto += n;
+    }
+
+    size_t kTamanhoBloco(size_t b) const { return capacidades_[b]; }
+
+    size_t nc_;
+    size_t bytes_mapa_;
+    Projecao* projecao_;
+    std::vector<uint32_t> campos_;
+    std::vector<size_t> capacidades_;
+    // The row a projection writes: its text, the end of each column's cell, which are present.
+    std::string texto_linha_;
+    std::vector<uint32_t> fins_linha_;
+    std::vector<uint32_t> fins_esparsos_ = std::vector<uint32_t>(nc_ ? nc_ : 1);
+    std::vector<unsigned char> mapa_;
+    size_t presentes_ = 0;
+    bool com_vazia_ = false;
 };
 
-PlanilhaCsv analisar_csv_latin1(std::string_view bytes) {
-    AnalisadorCsv a(bytes.size(), contar(bytes));
-    a.consumir(bytes, true);
-    return a.terminar();
+void SaidaLinha::ate(size_t coluna) { proxima_ = coluna; }
+
+void SaidaLinha::celula(size_t coluna, std::string_view texto) {
+    std::string& t = p_.texto_linha_;
+    t.append(texto);
+    p_.fins_linha_[coluna] = static_cast<uint32_t>(t.size());
+    p_.mapa_[coluna >> 3] |= static_cast<unsigned char>(1u << (coluna & 7));
+    ++p_.presentes_;
+    if (texto.empty()) p_.com_vazia_ = true;
+    proxima_ = coluna + 1;
 }
 
-PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const std::function<void()>& entre_leituras) {
-    // Read in windows, twice: first to size the text buffer, then to fill it. The file is never
-    // held whole beside its decoded text.
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) throw ErroLeitura("não foi possível abrir " + nome_arquivo_utf8(arquivo));
-    const auto falha = [&] { return ErroLeitura("não foi possível ler " + nome_arquivo_utf8(arquivo)); };
-    constexpr size_t JANELA = size_t{2} << 20;
-    in.seekg(0, std::ios::end);
-    const std::streamoff previsto = in.tellg();
-    if (previsto < 0) throw falha();
-    in.seekg(0, std::ios::beg);
-    if (static_cast<uintmax_t>(previsto) < JANELA) {
-        // A file smaller than a window is read once.
-        const auto n = static_cast<size_t>(previsto);
-        std::unique_ptr<char[]> bytes(new char[n + 1]);
-        in.read(bytes.get(), static_cast<std::streamsize>(n));
-        if (in.bad() || static_cast<size_t>(in.gcount()) != n) throw falha();
-        return analisar_csv_latin1(std::string_view(bytes.get(), n));
-    }
-    std::unique_ptr<char[]> janela(new char[JANELA]);
-    size_t capacidade = JANELA;
+char* SaidaLinha::reservar(size_t coluna, size_t maximo) {
+    proxima_ = coluna;
+    std::string& t = p_.texto_linha_;
+    reservado_ = t.size();
+    t.resize(t.size() + maximo);
+    return t.data() + reservado_;
+}
 
-    size_t tamanho = 0;
-    Contagem contagem;
-    for (;;) {
-        in.read(janela.get(), static_cast<std::streamsize>(capacidade));
-        const auto n = static_cast<size_t>(in.gcount());
-        const Contagem c = contar(std::string_view(janela.get(), n));
-        contagem.altos += c.altos;
-        contagem.separadores += c.separadores;
-        tamanho += n;
-        if (!in) break;
-    }
-    if (in.bad() || !in.eof()) throw falha();
-    if (entre_leituras) entre_leituras();
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    if (!in) throw falha();
+void SaidaLinha::confirmar(size_t n) {
+    std::string& t = p_.texto_linha_;
+    t.resize(reservado_ + n);
+    const size_t coluna = proxima_;
+    p_.fins_linha_[coluna] = static_cast<uint32_t>(t.size());
+    p_.mapa_[coluna >> 3] |= static_cast<unsigned char>(1u << (coluna & 7));
+    ++p_.presentes_;
+    if (!n) p_.com_vazia_ = true;
+    proxima_ = coluna + 1;
+}
 
-    AnalisadorCsv a(tamanho, contagem);
-    size_t guardado = 0;  // bytes at the window's start that a cut line left from the last read
-    size_t lido = 0;
+namespace {
+
+// The header: the first line that is not blank. Its names, trimmed and made unique, and where the
+// line after it starts.
+struct Cabecalho {
+    std::vector<std::string> nomes;
+    uint64_t fim = 0;
+};
+
+Cabecalho ler_cabecalho(LeitorFonte& fonte, uint64_t total) {
+    Janela j(fonte, total, 0);
+    Leitor leitor;
+    TextoLinha texto;
+    std::vector<uint32_t> fins;
+    uint64_t base = 0;
+    size_t guardado = 0;
     for (;;) {
-        in.read(janela.get() + guardado, static_cast<std::streamsize>(capacidade - guardado));
-        const auto n = static_cast<size_t>(in.gcount());
-        lido += n;
-        // The file may have grown since it was counted: what lies beyond is not read.
-        const size_t cheio = guardado + n - (lido > tamanho ? lido - tamanho : 0);
-        const bool ultima = !in || lido >= tamanho;
-        if (in.bad()) throw falha();
-        const size_t usado = a.consumir(std::string_view(janela.get(), cheio), ultima);
-        if (ultima) break;
-        guardado = cheio - usado;
-        if (usado == 0 && guardado == capacidade) {
-            // One line longer than the window: double it (each line is read at most twice over).
-            std::unique_ptr<char[]> maior(new char[capacidade * 2]);
-            std::memcpy(maior.get(), janela.get(), guardado);
-            janela = std::move(maior);
-            capacidade *= 2;
-        } else if (guardado) {
-            std::memmove(janela.get(), janela.get() + usado, guardado);
+        j.encher(base, guardado);
+        texto.ajustar(leitor, j.capacidade());
+        leitor.janela(j.bytes(), j.ultima());
+        size_t usado = 0;
+        while (!leitor.fim()) {
+            leitor.recomecar();
+            if (leitor.pular_linha_em_branco()) {
+                if (leitor.truncado()) break;
+                usado = leitor.posicao();
+                continue;
+            }
+            fins.clear();
+            leitor.ler_registro(fins, SEM_LIMITE, MAXIMO_COLUNAS_CSV);
+            if (leitor.truncado()) break;
+            Cabecalho c;
+            std::vector<std::string> brutos;
+            uint32_t ini = 0;
+            for (uint32_t f : fins) {
+                brutos.emplace_back(texto::aparar(std::string_view(leitor.texto() + ini, f - ini)));
+                ini = f;
+            }
+            c.nomes = nomes_unicos(brutos);
+            c.fim = j.base() + leitor.posicao();
+            return c;
         }
+        if (j.ultima()) throw ErroLeitura("o arquivo está vazio (nenhuma coluna para ler)");
+        base += usado;
+        guardado = j.bytes().size() - usado;
     }
-    return a.terminar();
+}
+
+// Where the first line at or after `limite` starts: just after a line break (CR LF counting as
+// one); the file's end when none does. Nothing when it lies past `desistir` (a piece whose start
+// cannot be guessed).
+std::optional<uint64_t> achar_inicio_de_linha(LeitorFonte& fonte, uint64_t total, uint64_t limite, uint64_t desistir) {
+    constexpr size_t kPasso = size_t{64} << 10;
+    std::unique_ptr<char[]> buf(new char[kPasso + 1]);
+    uint64_t pos = limite - 1;  // the byte before the limit says whether a line starts there
+    for (;;) {
+        if (pos >= total) return total;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kPasso + 1, total - pos));
+        fonte.ler(pos, buf.get(), n);
+        for (size_t i = 1; i < n; ++i) {
+            const char antes = buf[i - 1];
+            if ((antes == '\n' || antes == '\r') && !(antes == '\r' && buf[i] == '\n')) return pos + i;
+        }
+        // Nothing follows the last byte: no line starts before the end.
+        if (pos + n >= total) return total;
+        pos += n - 1;
+        if (pos > desistir) return std::nullopt;
+    }
+}
+
+// Reads one piece: its lines from `inicio` while they start before `fim_nominal`. With `desistir`,
+// a guessed start: the piece is given up (lida false) once a line runs past it.
+void ler_parte(ParteLida& p, LeitorFonte& fonte, uint64_t total, uint64_t inicio, uint64_t fim_nominal,
+               std::optional<uint64_t> desistir) {
+    p.inicio = inicio;
+    if (inicio >= total || inicio >= fim_nominal) {
+        p.fim = inicio;
+        p.lida = true;
+        return;
+    }
+    Janela j(fonte, total, inicio);
+    Leitor leitor;
+    TextoLinha texto;
+    uint64_t base = inicio;
+    size_t guardado = 0;
+    for (;;) {
+        if (desistir && base + guardado > *desistir) return;
+        j.encher(base, guardado);
+        texto.ajustar(leitor, j.capacidade());
+        size_t usado = 0;
+        if (p.consumir(leitor, j, fim_nominal, usado)) {
+            p.lida = true;
+            return;
+        }
+        base += usado;
+        guardado = j.bytes().size() - usado;
+    }
+}
+
+}  // namespace
+
+// Puts the pieces together into one table: their blocks of records, and where each record is.
+class Montagem {
+public:
+    static PlanilhaCsv montar(std::vector<std::string> nomes, std::vector<ParteLida>& partes, PoolTarefas* pool) {
+        PlanilhaCsv t;
+        t.nomes_ = std::move(nomes);
+        t.bytes_mapa_ = (t.nomes_.size() + 7) / 8;
+        size_t com_separador = 0;
+        bool todas = true;
+        for (const ParteLida& p : partes) {
+            t.lidas_ += p.lidas;
+            com_separador += p.com_separador;
+            todas = todas && p.todas_com_separador;
+        }
+        // Lines with a field too many are skipped after all, unless every data line has it.
+        const bool descartar = !todas && com_separador > 0;
+        if (descartar) t.lidas_ -= com_separador;
+
+        std::vector<size_t> primeira(partes.size() + 1, 0);
+        for (size_t k = 0; k < partes.size(); ++k) {
+            const ParteLida& p = partes[k];
+            primeira[k + 1] = primeira[k] + p.linhas - (descartar ? p.mantidas_com_separador.size() : 0);
+        }
+        t.inicio_.resize(primeira.back());
+        executar_em_faixas(pool, partes.size(), 1, [&](size_t de, size_t ate) {
+            for (size_t k = de; k < ate; ++k) {
+                const ParteLida& p = partes[k];
+                size_t destino = primeira[k], local = 0, pular = 0;
+                for (size_t b = 0; b < p.blocos.size(); ++b) {
+                    const char* r = p.blocos[b].get();
+                    const char* fim = r + p.usados[b];
+                    for (; r < fim; r += t.tamanho_registro(r), ++local) {
+                        if (descartar && pular < p.mantidas_com_separador.size() && p.mantidas_com_separador[pular] == local) {
+                            ++pular;
+                            continue;
+                        }
+                        t.inicio_[destino++] = r;
+                    }
+                }
+            }
+        });
+        for (ParteLida& p : partes) {
+            t.tamanho_texto_ += p.bytes_texto;
+            for (Bloco& b : p.blocos) t.blocos_.push_back(std::move(b));
+            p = ParteLida(0, nullptr);
+        }
+        return t;
+    }
+};
+
+PlanilhaCsv::PlanilhaCsv() = default;
+PlanilhaCsv::~PlanilhaCsv() = default;
+PlanilhaCsv::PlanilhaCsv(PlanilhaCsv&&) noexcept = default;
+PlanilhaCsv& PlanilhaCsv::operator=(PlanilhaCsv&&) noexcept = default;
+
+namespace {
+
+PlanilhaCsv ler(const Fonte& fonte, const OpcoesLeitura& opcoes) {
+    const uint64_t total = fonte.tamanho();
+    Cabecalho cabecalho;
+    {
+        auto leitor = fonte.abrir();
+        cabecalho = ler_cabecalho(*leitor, total);
+    }
+    if (opcoes.projecao) opcoes.projecao->preparar(cabecalho.nomes);
+    if (opcoes.durante_leitura) opcoes.durante_leitura();
+    const size_t nc = cabecalho.nomes.size();
+
+    // The pieces: of about equal size after the header, the first starting where the header
+    // ends, each other at the first line that starts in it (a guess: a quoted field may hold line
+    // breaks), all read side by side; then, in order, a piece whose guess was wrong is read again
+    // from where the piece before it really ended.
+    const uint64_t dados = total - cabecalho.fim;
+    const unsigned threads = opcoes.pool ? opcoes.pool->threads() : 1;
+    uint64_t tamanho_parte = opcoes.tamanho_parte;
+    if (!tamanho_parte) tamanho_parte = threads > 1 ? std::max<uint64_t>(kParteMinima, dados / (4 * threads) + 1) : dados + 1;
+    const size_t n_partes = static_cast<size_t>(std::max<uint64_t>(1, (dados + tamanho_parte - 1) / tamanho_parte));
+    auto limite = [&](size_t k) { return k >= n_partes ? total : cabecalho.fim + k * tamanho_parte; };
+
+    std::vector<ParteLida> partes;
+    partes.reserve(n_partes);
+    for (size_t k = 0; k < n_partes; ++k) partes.emplace_back(nc, opcoes.projecao);
+    {
+        GrupoTarefas grupo(n_partes > 1 ? opcoes.pool : nullptr);
+        for (size_t k = 0; k < n_partes; ++k) {
+            grupo.enviar([&, k] {
+                auto leitor = fonte.abrir();
+                if (k == 0) {
+                    ler_parte(partes[0], *leitor, total, cabecalho.fim, limite(1), std::nullopt);
+                    return;
+                }
+                const uint64_t desistir = limite(k + 1) + tamanho_parte;
+                const auto inicio = achar_inicio_de_linha(*leitor, total, limite(k), desistir);
+                if (inicio) ler_parte(partes[k], *leitor, total, *inicio, limite(k + 1), desistir);
+            });
+        }
+        grupo.esperar();
+    }
+    uint64_t onde = cabecalho.fim;  // where the pieces before have really ended
+    std::unique_ptr<LeitorFonte> leitor_ordem;
+    for (size_t k = 0; k < n_partes; ++k) {
+        ParteLida& p = partes[k];
+        if (p.lida && p.inicio == onde) {
+            onde = p.fim;
+            continue;
+        }
+        p = ParteLida(nc, opcoes.projecao);
+        if (!leitor_ordem) leitor_ordem = fonte.abrir();
+        ler_parte(p, *leitor_ordem, total, onde, std::max(onde, limite(k + 1)), std::nullopt);
+        onde = p.fim;
+    }
+    fonte.verificar();
+    return Montagem::montar(std::move(cabecalho.nomes), partes, opcoes.pool);
+}
+
+}  // namespace
+
+PlanilhaCsv analisar_csv_latin1(std::string_view bytes, const OpcoesLeitura& opcoes) {
+    return ler(FonteMemoria(bytes), opcoes);
+}
+
+PlanilhaCsv ler_csv_latin1(const std::filesystem::path& arquivo, const OpcoesLeitura& opcoes) {
+    return ler(FonteArquivo(arquivo), opcoes);
 }
 
 }  // namespace arbenta::processador

@@ -26,6 +26,8 @@ using pdf::Estilo;
 namespace borda = pdf::borda;
 
 constexpr double kAlturaLinha = 6.0;
+// Notes whose values are read apart, side by side.
+constexpr std::size_t kNotasPorFaixa = std::size_t{1} << 14;
 
 struct Coluna {
     const char* titulo;
@@ -38,7 +40,7 @@ constexpr Coluna kColunas[] = {
     {"NFe", 28, 15, Alinhamento::esquerda},
     {"Data", 22, 10, Alinhamento::esquerda},
     {"Chave", 80, 44, Alinhamento::esquerda},
-    {"Emitente/Destinatario", 120, 60, Alinhamento::esquerda},
+    {"Emitente/Destinatario", 120, CARACTERES_NOME, Alinhamento::esquerda},
     {"Valor", 25, 0, Alinhamento::direita},
 };
 constexpr double kLarguraRotuloTotal = 250;
@@ -68,8 +70,7 @@ void escrever_notas(DocumentoPdf& doc, const FonteNotas& notas, const std::vecto
     for (std::size_t i = inicio; i < fim; ++i) {
         nota_atual = i + 1;
         const NotaRelatorio nota = notas.nota(i);
-        std::string_view nome = texto_celula(nota.destinatario);
-        if (nome == "N/A" || nome == "nan") nome = texto_celula(nota.emitente);
+        const std::string_view nome = texto_celula(mostra_emitente(nota.destinatario) ? nota.emitente : nota.destinatario);
         valor.clear();
         acrescentar_moeda_br(valores[i], valor);
         const std::string_view textos[] = {texto_celula(nota.numero_nfe), texto_celula(nota.data_emissao),
@@ -92,7 +93,7 @@ void escrever_total(DocumentoPdf& doc, const std::string& total_formatado) {
 }
 
 // Pages drawn per part when a long report's pages are drawn side by side.
-constexpr int kPaginasPorParte = 32;
+constexpr int kPaginasPorParte = 16;
 
 // The notes after the first page's, in parts of whole pages drawn on the pool's idle workers and
 // put into the document in order; the last part ends with the total row. The pages come out as
@@ -108,7 +109,8 @@ void escrever_em_partes(DocumentoPdf& doc, const FonteNotas& notas, const std::v
     };
     auto falha = std::make_shared<Falha>();
     const std::size_t por_parte = linhas_por_pagina * kPaginasPorParte;
-    ResultadosEmOrdem em_ordem(&pool, std::size_t{2} * pool.threads());
+    // Enough parts in flight to keep the workers busy; each holds its pages until its turn.
+    ResultadosEmOrdem em_ordem(&pool, std::size_t{pool.threads()} + 2);
     int paginas_antes = doc.pagina();
     for (std::size_t de = inicio; de < valores.size(); de += por_parte) {
         const std::size_t ate = std::min(valores.size(), de + por_parte);
@@ -214,8 +216,14 @@ void gerar_relatorio_pdf(const FonteNotas& notas, const std::string& titulo_rela
     try {
         // Each value is read once: for the total in the header and for its own row.
         etapa.nome = "leitura dos valores";
-        std::vector<double> valores(n);
-        for (std::size_t i = 0; i < n; ++i) valores[i] = notas.valor(i);
+        std::vector<double> lidos;
+        if (!notas.valores()) {
+            lidos.resize(n);
+            executar_em_faixas(pool, n, kNotasPorFaixa, [&](std::size_t de, std::size_t ate) {
+                for (std::size_t i = de; i < ate; ++i) lidos[i] = notas.valor(i);
+            });
+        }
+        const std::vector<double>& valores = notas.valores() ? *notas.valores() : lidos;
 
         DocumentoPdf doc;
         doc.usar_pool(pool);

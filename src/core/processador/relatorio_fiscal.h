@@ -32,10 +32,21 @@ public:
     virtual std::size_t quantidade() const = 0;
     virtual NotaRelatorio nota(std::size_t i) const = 0;
     // The note's value as str_para_float reads it (a source that holds the values read says so).
+    // Asked from several threads at once, each note once.
     virtual double valor(std::size_t i) const;
+    // Every note's value, when the source holds them already (the report then reads them there).
+    virtual const std::vector<double>* valores() const { return nullptr; }
 };
 
 using RegistrarLog = std::function<void(const std::string&)>;
+
+// The characters of the name a note's row shows.
+inline constexpr std::size_t CARACTERES_NOME = 60;
+// A note's row shows the recipient's name, or the issuer's when the recipient's reads "N/A" or
+// "nan" (a missing cell prints as "nan").
+inline bool mostra_emitente(const std::optional<std::string_view>& destinatario) {
+    return !destinatario || *destinatario == "N/A" || *destinatario == "nan";
+}
 
 // Writes the report to caminho_saida, or nothing for an empty table: the pages go to a temporary
 // file as they are drawn, which replaces caminho_saida once the report is complete. Logs one line

@@ -4,25 +4,38 @@
 #include "core/processador/texto.h"
 #include "core/xlsx/escritor_xlsx.h"
 
+#include "core/tarefas.h"
+
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace arbenta::processador {
 
 namespace {
 
+// Rows of a table formatted apart, side by side.
+constexpr size_t kLinhasPorParte = 512;
+
 // The width of each column of the fixed-width table, in characters: its longest entry, the name
-// included. Rows are walked in order, each row's cells together.
-std::vector<size_t> larguras(const Tabela& t) {
+// included. Rows are walked in order, each row's cells together, ranges of rows side by side.
+std::vector<size_t> larguras(const Tabela& t, PoolTarefas* pool) {
     std::vector<size_t> w(t.colunas());
     for (size_t c = 0; c < t.colunas(); ++c) w[c] = texto::contar_caracteres(t.coluna(c).nome);
-    for (size_t i = 0; i < t.linhas(); ++i) {
-        t.antecipar(i);
-        for (size_t c = 0; c < t.colunas(); ++c) {
-            const Celula v = t.celula(i, c);
-            w[c] = std::max(w[c], v ? texto::contar_caracteres(*v) : size_t{3});
+    std::mutex trava;
+    executar_em_faixas(pool, t.linhas(), 8 * kLinhasPorParte, [&](size_t de, size_t ate) {
+        std::vector<size_t> minhas(t.colunas(), 0);
+        for (size_t i = de; i < ate; ++i) {
+            t.antecipar(i);
+            for (size_t c = 0; c < t.colunas(); ++c) {
+                const Celula v = t.celula(i, c);
+                minhas[c] = std::max(minhas[c], v ? texto::contar_caracteres(*v) : size_t{3});
+            }
         }
-    }
+        std::lock_guard<std::mutex> l(trava);
+        for (size_t c = 0; c < w.size(); ++c) w[c] = std::max(w[c], minhas[c]);
+    });
     return w;
 }
 
@@ -38,22 +51,24 @@ void gravar_xlsx(const Tabela& tabela, const std::filesystem::path& caminho, Poo
     xlsx::EscritorXlsx livro(caminho, "Fora BA", tabela.linhas() + 1, tabela.colunas(), tabela.bytes_texto_previsto(), pool);
     livro.nova_linha();
     for (size_t c = 0; c < tabela.colunas(); ++c) livro.texto(static_cast<uint32_t>(c), tabela.coluna(c).nome);
-    for (size_t i = 0; i < tabela.linhas(); ++i) {
-        tabela.antecipar(i);
-        livro.nova_linha();
-        for (size_t c = 0; c < tabela.colunas(); ++c) {
-            const Celula v = tabela.celula(i, c);
-            if (!v || v->empty()) continue;
-            if (tabela.coluna(c).numero)
-                livro.numero(static_cast<uint32_t>(c), 0.0);
-            else
-                livro.texto(static_cast<uint32_t>(c), *v);
+    livro.escrever_linhas(tabela.linhas(), [&tabela](xlsx::LinhasXlsx& linhas, uint64_t de, uint64_t ate) {
+        for (size_t i = de; i < ate; ++i) {
+            tabela.antecipar(i);
+            linhas.nova_linha();
+            for (size_t c = 0; c < tabela.colunas(); ++c) {
+                const Celula v = tabela.celula(i, c);
+                if (!v || v->empty()) continue;
+                if (tabela.coluna(c).numero)
+                    linhas.numero(static_cast<uint32_t>(c), 0.0);
+                else
+                    linhas.texto(static_cast<uint32_t>(c), *v);
+            }
         }
-    }
+    });
     livro.confirmar();
 }
 
-void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cab, const std::filesystem::path& caminho) {
+void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cab, const std::filesystem::path& caminho, PoolTarefas* pool) {
     ArquivoEmGravacao arquivo(caminho);
 
     const std::string regua(100, '=');
@@ -67,27 +82,34 @@ void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cab, const std::filesy
     }
     arquivo.escrever(bloco);
 
-    const std::vector<size_t> w = larguras(tabela);
+    const std::vector<size_t> w = larguras(tabela, pool);
     std::string linha;
-    linha.reserve(size_t{1} << 16);
     for (size_t c = 0; c < tabela.colunas(); ++c) {
         if (c) linha += ' ';
         alinhar_direita(linha, tabela.coluna(c).nome, w[c]);
     }
-    for (size_t i = 0; i < tabela.linhas(); ++i) {
-        tabela.antecipar(i);
-        linha += "\r\n";
-        for (size_t c = 0; c < tabela.colunas(); ++c) {
-            if (c) linha += ' ';
-            const Celula v = tabela.celula(i, c);
-            alinhar_direita(linha, v ? *v : std::string_view("NaN"), w[c]);
-        }
-        if (linha.size() > (1u << 16) - 4096) {
-            arquivo.escrever(linha);
-            linha.clear();
-        }
-    }
     arquivo.escrever(linha);
+    // Runs of rows formatted side by side, written in order; each row after a line break.
+    ResultadosEmOrdem em_ordem(pool, pool ? size_t{pool->threads()} + 2 : 1);
+    for (size_t de = 0; de < tabela.linhas(); de += kLinhasPorParte) {
+        const size_t ate = std::min(tabela.linhas(), de + kLinhasPorParte);
+        auto texto = std::make_shared<std::string>();
+        em_ordem.enviar(
+            [&tabela, &w, texto, de, ate] {
+                std::string& t = *texto;
+                for (size_t i = de; i < ate; ++i) {
+                    tabela.antecipar(i);
+                    t += "\r\n";
+                    for (size_t c = 0; c < tabela.colunas(); ++c) {
+                        if (c) t += ' ';
+                        const Celula v = tabela.celula(i, c);
+                        alinhar_direita(t, v ? *v : std::string_view("NaN"), w[c]);
+                    }
+                }
+            },
+            [&arquivo, texto] { arquivo.escrever(*texto); });
+    }
+    em_ordem.terminar();
     arquivo.confirmar();
 }
 

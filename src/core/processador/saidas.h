@@ -15,7 +15,7 @@ namespace arbenta::processador {
 
 // One sheet: the column names, then one row per note; every cell a text cell (a text starting
 // with "=" stays text), a missing cell left empty, a numeric constant column written as numbers.
-// With a pool, a large sheet is compressed in blocks on its idle workers.
+// With a pool, a large sheet is made and compressed in runs of rows on its workers.
 void gravar_xlsx(const Tabela& tabela, const std::filesystem::path& caminho, PoolTarefas* pool = nullptr);
 
 struct CabecalhoTxt {
@@ -29,6 +29,8 @@ struct CabecalhoTxt {
 // The TXT report: the header block, an empty line, then the table with right-aligned columns as
 // wide (in characters) as their longest entry, one blank between columns, "NaN" for a missing
 // cell; UTF-8 without BOM; CRLF after every line but the table's last.
-void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cabecalho, const std::filesystem::path& caminho);
+// With a pool, the rows are measured and formatted in runs side by side.
+void gravar_txt(const Tabela& tabela, const CabecalhoTxt& cabecalho, const std::filesystem::path& caminho,
+                PoolTarefas* pool = nullptr);
 
 }  // namespace arbenta::processador

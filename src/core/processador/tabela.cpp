@@ -1,8 +1,43 @@
 #include "core/processador/tabela.h"
 
+#include "core/tarefas.h"
+
 #include <algorithm>
+#include <bit>
 
 namespace arbenta::processador {
+
+namespace {
+
+// Rows of a table worked on apart, side by side.
+constexpr size_t kLinhasPorFaixa = size_t{1} << 15;
+
+// Sorts [inicio, fim) in place: split around a pivot, the two sides sorted side by side, down to
+// `niveis` levels; below them, or for a small range, one sort. The order is total (no two
+// elements equal), so the result is the one sort's.
+template <class T, class Antes>
+void ordenar_em_partes(T* inicio, T* fim, const Antes& antes, PoolTarefas* pool, int niveis) {
+    const size_t n = static_cast<size_t>(fim - inicio);
+    if (!pool || niveis <= 0 || n < 2 * kLinhasPorFaixa) {
+        std::sort(inicio, fim, antes);
+        return;
+    }
+    // The median of three as the pivot, kept at the end while the others are split around it.
+    T* meio = inicio + n / 2;
+    T* ultimo = fim - 1;
+    if (antes(*meio, *inicio)) std::swap(*meio, *inicio);
+    if (antes(*ultimo, *inicio)) std::swap(*ultimo, *inicio);
+    if (antes(*meio, *ultimo)) std::swap(*meio, *ultimo);
+    const T pivo = *ultimo;
+    T* divisa = std::partition(inicio, ultimo, [&](const T& x) { return antes(x, pivo); });
+    std::swap(*divisa, *ultimo);
+    GrupoTarefas grupo(pool);
+    grupo.enviar([&] { ordenar_em_partes(inicio, divisa, antes, pool, niveis - 1); });
+    ordenar_em_partes(divisa + 1, fim, antes, pool, niveis - 1);
+    grupo.esperar();
+}
+
+}  // namespace
 
 Tabela::Tabela(std::shared_ptr<const PlanilhaCsv> planilha) : planilha_(std::move(planilha)) {
     const auto& nomes = planilha_->nomes();
@@ -73,12 +108,6 @@ void Tabela::transformar(size_t c, const Transformacao& f) {
     col.derivada = std::move(d);
 }
 
-void Tabela::reordenar(const std::vector<uint32_t>& posicoes) {
-    std::vector<uint32_t> novas(posicoes.size());
-    for (size_t k = 0; k < posicoes.size(); ++k) novas[k] = linhas_[posicoes[k]];
-    linhas_ = std::move(novas);
-}
-
 std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view s) {
     auto numero = [&](size_t& i, size_t min, size_t max, unsigned& v) {
         const size_t ini = i;
@@ -99,7 +128,7 @@ std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view s) {
     return a * 10000 + m * 100 + d;
 }
 
-Tabela ordenar_por_data(Tabela tabela) {
+Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool) {
     const auto col_data = tabela.indice("Data_Emissao");
     if (!col_data || tabela.linhas() == 0) return tabela;
     const auto col_numero = tabela.indice("Numero_NFe");
@@ -109,42 +138,44 @@ Tabela ordenar_por_data(Tabela tabela) {
     // text. Only rows equal on both look at the whole number; the position breaks the last ties, so
     // the sort is stable.
     struct Chave {
-        uint64_t data_e_falta;
-        uint64_t prefixo;
+        uint32_t data_e_falta;
         uint32_t posicao;
+        uint64_t prefixo;
     };
+    constexpr uint32_t sem_data = uint32_t{1} << 30;  // after every date (yyyymmdd < 2^27)
     std::vector<Chave> chaves(tabela.linhas());
-    for (size_t i = 0; i < chaves.size(); ++i) {
-        tabela.antecipar(i);
-        Chave& k = chaves[i];
-        k.posicao = static_cast<uint32_t>(i);
-        uint32_t data = UINT32_MAX;
-        if (const Celula d = tabela.celula(i, *col_data)) {
-            // The first ten characters: a date is ASCII, so ten bytes say the same.
-            if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
-        }
-        const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
-        k.data_e_falta = (uint64_t{data} << 1) | (n ? 0u : 1u);
-        k.prefixo = 0;
-        if (n) {
-            for (size_t b = 0; b < 8; ++b) {
-                const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
-                k.prefixo |= byte << (56 - 8 * b);
+    executar_em_faixas(pool, chaves.size(), kLinhasPorFaixa, [&](size_t de, size_t ate) {
+        for (size_t i = de; i < ate; ++i) {
+            tabela.antecipar(i);
+            Chave& k = chaves[i];
+            k.posicao = static_cast<uint32_t>(i);
+            uint32_t data = sem_data;
+            if (const Celula d = tabela.celula(i, *col_data)) {
+                // The first ten characters: a date is ASCII, so ten bytes say the same.
+                if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
+            }
+            const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
+            k.data_e_falta = (data << 1) | (n ? 0u : 1u);
+            k.prefixo = 0;
+            if (n) {
+                for (size_t b = 0; b < 8; ++b) {
+                    const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
+                    k.prefixo |= byte << (56 - 8 * b);
+                }
             }
         }
-    }
+    });
     const auto numero = [&](uint32_t posicao) {
         return col_numero ? tabela.celula(posicao, *col_numero).value_or(std::string_view()) : std::string_view();
     };
-    std::sort(chaves.begin(), chaves.end(), [&numero](const Chave& a, const Chave& b) {
+    const auto antes = [&numero](const Chave& a, const Chave& b) {
         if (a.data_e_falta != b.data_e_falta) return a.data_e_falta < b.data_e_falta;
         if (a.prefixo != b.prefixo) return a.prefixo < b.prefixo;
         if (const int c = numero(a.posicao).compare(numero(b.posicao))) return c < 0;
         return a.posicao < b.posicao;
-    });
-    std::vector<uint32_t> posicoes(chaves.size());
-    for (size_t i = 0; i < chaves.size(); ++i) posicoes[i] = chaves[i].posicao;
-    tabela.reordenar(posicoes);
+    };
+    ordenar_em_partes(chaves.data(), chaves.data() + chaves.size(), antes, pool, pool ? 2 * std::bit_width(pool->threads()) : 0);
+    tabela.reordenar(chaves.size(), [&chaves](size_t k) { return chaves[k].posicao; });
     return tabela;
 }
 

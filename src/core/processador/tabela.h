@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace arbenta {
+class PoolTarefas;
+}
+
 namespace arbenta::processador {
 
 // The texts of a column replaced as a whole, by spreadsheet row: each a part of the text it
@@ -49,6 +53,8 @@ public:
     uint64_t bytes_texto_previsto() const;
     // The spreadsheet's row number of row i.
     uint32_t linha_origem(size_t i) const { return linhas_[i]; }
+    // The mark the reading gave row i.
+    uint8_t marca(size_t i) const { return planilha_->marca(linhas_[i]); }
 
     Celula celula(size_t i, size_t c) const {
         const Coluna& col = colunas_[c];
@@ -95,19 +101,28 @@ public:
     using Transformacao = std::function<std::optional<std::string_view>(std::string_view celula, std::string& saida)>;
     void transformar(size_t c, const Transformacao& f);
 
-    // The rows for which pred(i) holds, in their order.
+    // The rows for which pred(i) holds, in their order. pred is asked twice for each row (to
+    // count, then to take), and must answer the same.
     template <class Pred>
     Tabela filtrar(Pred pred) const {
         Tabela t;
         t.planilha_ = planilha_;
         t.colunas_ = colunas_;
+        size_t n = 0;
+        for (size_t i = 0; i < linhas_.size(); ++i) n += pred(i) ? 1 : 0;
+        t.linhas_.reserve(n);
         for (size_t i = 0; i < linhas_.size(); ++i) {
             if (pred(i)) t.linhas_.push_back(linhas_[i]);
         }
         return t;
     }
-    // Puts the rows in the order of `posicoes` (positions of this table).
-    void reordenar(const std::vector<uint32_t>& posicoes);
+    // Puts the rows in a new order: row k becomes the row at position posicao(k) of this table.
+    template <class Posicao>
+    void reordenar(size_t n, Posicao posicao) {
+        std::vector<uint32_t> novas(n);
+        for (size_t k = 0; k < n; ++k) novas[k] = linhas_[posicao(k)];
+        linhas_ = std::move(novas);
+    }
 
 private:
     std::shared_ptr<const PlanilhaCsv> planilha_;
@@ -120,7 +135,8 @@ std::optional<uint32_t> ler_data_dia_mes_ano(std::string_view texto);
 
 // The table sorted, ascending and stable, by the date in the first ten characters of
 // Data_Emissao (undated rows last), then by Numero_NFe as text (missing numbers last). A table
-// without Data_Emissao, or without rows, comes back unchanged.
-Tabela ordenar_por_data(Tabela tabela);
+// without Data_Emissao, or without rows, comes back unchanged. With a pool, a large table is
+// sorted in parts side by side, then merged.
+Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool = nullptr);
 
 }  // namespace arbenta::processador

@@ -81,6 +81,33 @@ inline bool contem_sem_caixa(std::string_view s, std::string_view agulha) {
     return false;
 }
 
+// The text without its apostrophes: a part of it when they stand only at its ends (the
+// spreadsheets' leading one), else written into `outro`.
+inline std::string_view sem_apostrofos(std::string_view v, std::string& outro) {
+    size_t ini = 0, fim = v.size();
+    while (ini < fim && v[ini] == '\'') ++ini;
+    while (fim > ini && v[fim - 1] == '\'') --fim;
+    const std::string_view meio = v.substr(ini, fim - ini);
+    if (meio.find('\'') == std::string_view::npos) return meio;
+    outro.clear();
+    for (const char ch : meio) {
+        if (ch != '\'') outro += ch;
+    }
+    return outro;
+}
+
+// The text trimmed and in upper case: a part of it when it is so already, else written into
+// `outro`.
+inline std::string_view em_maiusculas_aparado(std::string_view v, std::string& outro) {
+    const std::string_view a = aparar(v);
+    size_t k = 0;
+    while (k < a.size() && maiuscula(a[k], k ? a[k - 1] : '\0') == a[k]) ++k;
+    if (k == a.size()) return a;
+    outro.clear();
+    for (k = 0; k < a.size(); ++k) outro += maiuscula(a[k], k ? a[k - 1] : '\0');
+    return outro;
+}
+
 // Characters (code points) of UTF-8 text: its bytes less its continuation bytes (10xxxxxx),
 // counted eight at a time.
 inline size_t contar_caracteres(std::string_view s) {

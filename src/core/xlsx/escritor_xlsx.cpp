@@ -8,6 +8,10 @@ namespace arbenta::xlsx {
 namespace {
 
 constexpr std::size_t kDescarga = std::size_t{1} << 20;
+// Rows made and compressed together by escrever_linhas; fewer rows than a few runs are made here,
+// one after the other (a small sheet is then one block, compressed whole).
+constexpr std::uint64_t kLinhasPorParte = 128;
+constexpr std::uint64_t kLinhasSeguidas = 8 * kLinhasPorParte;
 
 constexpr const char* kCabecalhoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr const char* kPlanilhaNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -68,7 +72,7 @@ std::string xml_escapado(std::string_view texto) {
 
 EscritorXlsx::EscritorXlsx(const std::filesystem::path& caminho, const std::string& nome_folha, std::uint64_t linhas,
                            std::uint64_t colunas, std::uint64_t bytes_texto, PoolTarefas* pool)
-    : arquivo_(caminho), zip_(arquivo_, pool), nome_folha_(nome_folha), linhas_(linhas), colunas_(colunas) {
+    : arquivo_(caminho), zip_(arquivo_, pool), nome_folha_(nome_folha), linhas_(linhas), proprias_(letras_, xml_, 0, linhas) {
     if (linhas > kMaximoLinhas) throw ErroArquivo("linhas demais para o Excel", "EscritorXlsx: " + std::to_string(linhas) + " linhas");
     if (colunas > kMaximoColunas)
         throw ErroArquivo("colunas demais para o Excel", "EscritorXlsx: " + std::to_string(colunas) + " colunas");
@@ -125,39 +129,79 @@ EscritorXlsx::EscritorXlsx(const std::filesystem::path& caminho, const std::stri
            "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
 }
 
-void EscritorXlsx::nova_linha() {
-    if (linha_) xml_ += "</row>";
-    descarregar_se_cheio();
+void LinhasXlsx::nova_linha() {
+    fechar();
     ++linha_;
-    if (linha_ > linhas_) throw ErroArquivo("linhas demais para a planilha", "EscritorXlsx: mais linhas que as previstas");
+    if (linha_ > ate_) throw ErroArquivo("linhas demais para a planilha", "EscritorXlsx: mais linhas que as previstas");
     numero_linha_ = std::to_string(linha_);
     xml_ += "<row r=\"";
     xml_ += numero_linha_;
     xml_ += "\">";
+    aberta_ = true;
 }
 
-void EscritorXlsx::referencia(std::uint32_t coluna) {
-    if (coluna >= colunas_) throw ErroArquivo("colunas demais para a planilha", "EscritorXlsx: coluna além das previstas");
+void LinhasXlsx::fechar() {
+    if (aberta_) xml_ += "</row>";
+    aberta_ = false;
+}
+
+void LinhasXlsx::referencia(std::uint32_t coluna) {
+    if (coluna >= letras_.size()) throw ErroArquivo("colunas demais para a planilha", "EscritorXlsx: coluna além das previstas");
     xml_ += "<c r=\"";
     xml_ += letras_[coluna];
     xml_ += numero_linha_;
     xml_ += '"';
 }
 
-void EscritorXlsx::texto(std::uint32_t coluna, std::string_view valor) {
+void LinhasXlsx::texto(std::uint32_t coluna, std::string_view valor) {
     referencia(coluna);
     xml_ += espaco_na_ponta(valor) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
     escapar(xml_, valor);
     xml_ += "</t></is></c>";
 }
 
-void EscritorXlsx::numero(std::uint32_t coluna, double valor) {
+void LinhasXlsx::numero(std::uint32_t coluna, double valor) {
     referencia(coluna);
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor);
     xml_ += "><v>";
     xml_.append(buf, r.ptr);
     xml_ += "</v></c>";
+}
+
+void EscritorXlsx::nova_linha() {
+    descarregar_se_cheio();
+    proprias_.nova_linha();
+}
+
+void EscritorXlsx::texto(std::uint32_t coluna, std::string_view valor) { proprias_.texto(coluna, valor); }
+
+void EscritorXlsx::numero(std::uint32_t coluna, double valor) { proprias_.numero(coluna, valor); }
+
+void EscritorXlsx::escrever_linhas(std::uint64_t quantas, const GerarLinhas& gerar) {
+    if (quantas <= kLinhasSeguidas) {
+        if (quantas > linhas_ - std::min(linhas_, proprias_.linha_))
+            throw ErroArquivo("linhas demais para a planilha", "EscritorXlsx: mais linhas que as previstas");
+        descarregar_se_cheio();
+        gerar(proprias_, 0, quantas);
+        return;
+    }
+    proprias_.fechar();
+    zip_.escrever(xml_);
+    xml_.clear();
+    const std::uint64_t antes = proprias_.linha_;
+    if (quantas > linhas_ - std::min(linhas_, antes))
+        throw ErroArquivo("linhas demais para a planilha", "EscritorXlsx: mais linhas que as previstas");
+    for (std::uint64_t de = 0; de < quantas; de += kLinhasPorParte) {
+        const std::uint64_t ate = std::min(quantas, de + kLinhasPorParte);
+        zip_.escrever_gerado([this, &gerar, antes, de, ate](std::string& xml) {
+            LinhasXlsx linhas(letras_, xml, antes + de, antes + ate);
+            gerar(linhas, de, ate);
+            linhas.fechar();
+        });
+    }
+    zip_.esperar();
+    proprias_.linha_ = antes + quantas;
 }
 
 void EscritorXlsx::descarregar_se_cheio() {
@@ -167,7 +211,7 @@ void EscritorXlsx::descarregar_se_cheio() {
 }
 
 void EscritorXlsx::confirmar() {
-    if (linha_) xml_ += "</row>";
+    proprias_.fechar();
     xml_ += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
             "footer=\"0.3\"/></worksheet>";
     zip_.escrever(xml_);

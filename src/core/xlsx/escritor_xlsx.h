@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,31 @@ class PoolTarefas;
 }
 
 namespace arbenta::xlsx {
+
+// Rows of the sheet as XML, in a text of their own: the rows of one call of
+// EscritorXlsx::escrever_linhas, or the writer's own.
+class LinhasXlsx {
+public:
+    // Starts the next row; cells go in column order, empty ones left out.
+    void nova_linha();
+    void texto(std::uint32_t coluna, std::string_view valor);
+    void numero(std::uint32_t coluna, double valor);
+
+private:
+    friend class EscritorXlsx;
+    LinhasXlsx(const std::vector<std::string>& letras, std::string& xml, std::uint64_t antes, std::uint64_t ate)
+        : letras_(letras), xml_(xml), linha_(antes), ate_(ate) {}
+    void referencia(std::uint32_t coluna);
+    // Closes the open row.
+    void fechar();
+
+    const std::vector<std::string>& letras_;
+    std::string& xml_;
+    std::uint64_t linha_;  // the number of the last row started
+    std::uint64_t ate_;    // the last row these may start
+    bool aberta_ = false;
+    std::string numero_linha_;
+};
 
 class EscritorXlsx {
 public:
@@ -34,22 +60,26 @@ public:
     void texto(std::uint32_t coluna, std::string_view valor);
     void numero(std::uint32_t coluna, double valor);
 
+    // The next `quantas` rows, made by `gerar` in runs of rows (the run from `de` to `ate`, counted
+    // from 0 for the first of them) on the pool's workers and compressed there; they stand in the
+    // sheet in order. `gerar` must bear being run on several threads at once; every run is done
+    // when this returns.
+    using GerarLinhas = std::function<void(LinhasXlsx& linhas, std::uint64_t de, std::uint64_t ate)>;
+    void escrever_linhas(std::uint64_t quantas, const GerarLinhas& gerar);
+
     // Ends the sheet, writes the workbook's other parts and renames the file into place.
     void confirmar();
 
 private:
-    void referencia(std::uint32_t coluna);
     void descarregar_se_cheio();
 
     ArquivoEmGravacao arquivo_;
     EscritorZip zip_;
     std::string nome_folha_;
     std::uint64_t linhas_;
-    std::uint64_t colunas_;
     std::vector<std::string> letras_;  // column letters, by column
     std::string xml_;
-    std::uint64_t linha_ = 0;
-    std::string numero_linha_;
+    LinhasXlsx proprias_;  // the rows written one by one, into xml_
 };
 
 }  // namespace arbenta::xlsx

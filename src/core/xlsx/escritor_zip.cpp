@@ -1,7 +1,6 @@
 #include "core/xlsx/escritor_zip.h"
 
 #include "core/compressao.h"
-#include "core/reserva.h"
 #include "core/tarefas.h"
 
 #include <libdeflate.h>
@@ -11,8 +10,9 @@ namespace arbenta::xlsx {
 
 namespace {
 
-// Bytes of an entry compressed together: large enough that blocks cost nothing in size, small
-// enough that a large sheet keeps several workers busy.
+// Bytes that escrever() gathers into one block: an entry no larger is one whole stream at once,
+// the faster way; a large entry's blocks keep several workers busy. (Pieces made by
+// escrever_gerado are blocks of their own, of whatever size they come.)
 constexpr std::size_t kBloco = std::size_t{1} << 20;
 constexpr int kNivel = 1;
 constexpr std::uint32_t kMaximo32 = 0xFFFFFFFFu;
@@ -30,52 +30,68 @@ void le64(std::string& s, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-struct Deflator {
-    z_stream z{};
-    bool ok = deflateInit2(&z, kNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    ~Deflator() {
-        if (ok) deflateEnd(&z);
-    }
-};
-
-// Raw deflate of one block. A block that is not the last ends on a byte boundary with an empty
-// stored block, so the blocks of an entry, compressed apart, join into one deflate stream.
-void comprimir_bloco(const std::string& entrada, bool ultimo, std::string& saida) {
-    const auto emprestimo = reserva_do_programa<Deflator>().tomar([] { return new Deflator; });
-    Deflator& d = *emprestimo.get();
-    if (!d.ok || deflateReset(&d.z) != Z_OK)
-        throw ErroArquivo("sem memória para comprimir o arquivo", "EscritorZip: deflateInit2");
-    saida.resize(deflateBound(&d.z, static_cast<uLong>(entrada.size())) + 16);
-    d.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.data()));
-    d.z.avail_in = static_cast<uInt>(entrada.size());
-    d.z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    d.z.avail_out = static_cast<uInt>(saida.size());
-    const int r = deflate(&d.z, ultimo ? Z_FINISH : Z_SYNC_FLUSH);
-    if ((ultimo && r != Z_STREAM_END) || (!ultimo && r != Z_OK) || d.z.avail_in != 0)
-        throw ErroArquivo("falha ao comprimir o arquivo", "EscritorZip: deflate " + std::to_string(r));
-    saida.resize(saida.size() - d.z.avail_out);
-}
-
-// An entry that is one block only: a whole deflate stream at once, the faster way.
-void comprimir_inteiro(const std::string& entrada, std::string& saida) {
-    if (!comprimir_deflate(entrada, saida))
-        throw ErroArquivo("falha ao comprimir o arquivo", "EscritorZip: comprimir_deflate");
-}
-
-std::uint32_t crc_de(const std::string& bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
+std::uint32_t crc_de(std::string_view bytes) { return libdeflate_crc32(0, bytes.data(), bytes.size()); }
 
 }  // namespace
 
-struct EscritorZip::Bloco {
+// One block's work, used again block after block: its bytes, a deflate stream and the room
+// for its output (kept at its largest size, never filled with zeros again).
+struct EscritorZip::Compressor {
     std::string entrada;
-    std::string comprimido;
+    std::string unico;  // the output of an entry's only block
+    std::unique_ptr<char[]> saida;
+    std::size_t capacidade = 0;
+    std::size_t comprimido = 0;
     std::uint32_t crc = 0;
-    bool ultimo = false;
-    bool unico = false;  // the entry's only block
+    z_stream z{};
+    bool iniciado = false;
+
+    Compressor() = default;
+    ~Compressor() {
+        if (iniciado) deflateEnd(&z);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    std::string_view resultado(bool unico_bloco) const {
+        return unico_bloco ? std::string_view(unico) : std::string_view(saida.get(), comprimido);
+    }
+
+    // Raw deflate of the bytes. A block that is not the last ends on a byte boundary with an
+    // empty stored block, so the blocks of an entry, compressed apart, join into one deflate
+    // stream. An entry that is one block only is one whole stream at once, the faster way.
+    void comprimir(bool ultimo, bool unico_bloco) {
+        crc = crc_de(entrada);
+        if (unico_bloco) {
+            if (!comprimir_deflate(entrada, unico))
+                throw ErroArquivo("falha ao comprimir o arquivo", "EscritorZip: comprimir_deflate");
+            return;
+        }
+        if (!iniciado) {
+            if (deflateInit2(&z, kNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                throw ErroArquivo("sem memória para comprimir o arquivo", "EscritorZip: deflateInit2");
+            iniciado = true;
+        } else if (deflateReset(&z) != Z_OK) {
+            throw ErroArquivo("falha ao comprimir o arquivo", "EscritorZip: deflateReset");
+        }
+        const std::size_t limite = deflateBound(&z, static_cast<uLong>(entrada.size())) + 16;
+        if (limite > capacidade) {
+            saida.reset(new char[limite]);
+            capacidade = limite;
+        }
+        z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+        z.avail_in = static_cast<uInt>(entrada.size());
+        z.next_out = reinterpret_cast<Bytef*>(saida.get());
+        z.avail_out = static_cast<uInt>(capacidade);
+        const int r = deflate(&z, ultimo ? Z_FINISH : Z_SYNC_FLUSH);
+        if ((ultimo && r != Z_STREAM_END) || (!ultimo && r != Z_OK) || z.avail_in != 0)
+            throw ErroArquivo("falha ao comprimir o arquivo", "EscritorZip: deflate " + std::to_string(r));
+        comprimido = capacidade - z.avail_out;
+    }
 };
 
 EscritorZip::EscritorZip(ArquivoEmGravacao& arquivo, PoolTarefas* pool) : arquivo_(arquivo), pool_(pool) {
-    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{2} * pool_->threads());
+    if (pool_) em_ordem_ = std::make_unique<ResultadosEmOrdem>(pool_, std::size_t{pool_->threads()} + 2);
 }
 
 EscritorZip::~EscritorZip() {
@@ -124,41 +140,64 @@ void EscritorZip::abrir(const std::string& nome, bool talvez_grande) {
     aberta_ = true;
 }
 
+EscritorZip::Compressor& EscritorZip::atual() {
+    if (!atual_) {
+        if (livres_.empty()) {
+            atual_ = std::make_shared<Compressor>();
+        } else {
+            atual_ = std::move(livres_.back());
+            livres_.pop_back();
+        }
+        atual_->entrada.clear();
+    }
+    return *atual_;
+}
+
 void EscritorZip::escrever(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::size_t n = std::min(bytes.size(), kBloco - pendente_.size());
-        pendente_.append(bytes.substr(0, n));
+        std::string& pendente = atual().entrada;
+        const std::size_t n = std::min(bytes.size(), kBloco - std::min(kBloco, pendente.size()));
+        pendente.append(bytes.substr(0, n));
         bytes.remove_prefix(n);
-        if (pendente_.size() == kBloco) enviar_bloco(false);
+        if (pendente.size() >= kBloco) enviar_bloco(false);
     }
 }
 
-void EscritorZip::enviar_bloco(bool ultimo) {
-    Entrada& atual = entradas_.back();
-    auto b = std::make_shared<Bloco>();
-    b->entrada = std::move(pendente_);
-    b->ultimo = ultimo;
-    b->unico = ultimo && atual.blocos == 0;
-    ++atual.blocos;
-    // The next block fills a buffer that an earlier block gave back.
-    pendente_ = std::move(reserva_);
-    pendente_.clear();
-    auto trabalho = [b] {
-        if (b->unico)
-            comprimir_inteiro(b->entrada, b->comprimido);
-        else
-            comprimir_bloco(b->entrada, b->ultimo, b->comprimido);
-        b->crc = crc_de(b->entrada);
+void EscritorZip::escrever_gerado(std::function<void(std::string&)> gerar) {
+    if (atual_ && !atual_->entrada.empty()) enviar_bloco(false);
+    atual();
+    enviar_bloco(false, std::move(gerar));
+}
+
+void EscritorZip::esperar() {
+    if (em_ordem_) em_ordem_->terminar();
+}
+
+void EscritorZip::enviar_bloco(bool ultimo, std::function<void(std::string&)> gerar) {
+    Entrada& entrada = entradas_.back();
+    // The block takes the current compressor; its job and its delivery share it, and the delivery
+    // gives it back (a block given up frees it).
+    std::shared_ptr<Compressor> c = std::move(atual_);
+    const bool unico = ultimo && entrada.blocos == 0 && !gerar;
+    ++entrada.blocos;
+    auto trabalho = [c, ultimo, unico, gerar = std::move(gerar)] {
+        if (gerar) {
+            c->entrada.clear();
+            gerar(c->entrada);
+        }
+        c->comprimir(ultimo, unico);
     };
     const std::size_t indice = entradas_.size() - 1;
-    auto entregar = [this, b, indice] {
+    auto entregar = [this, c, unico, indice] {
         Entrada& e = entradas_[indice];
-        arquivo_.escrever(b->comprimido);
-        const std::size_t n = b->entrada.size();
-        e.crc = e.tamanho == 0 ? b->crc : static_cast<std::uint32_t>(crc32_combine(e.crc, b->crc, static_cast<z_off_t>(n)));
+        const std::string_view saida = c->resultado(unico);
+        arquivo_.escrever(saida);
+        const std::size_t n = c->entrada.size();
+        e.crc = e.tamanho == 0 ? c->crc
+                               : static_cast<std::uint32_t>(crc32_combine(e.crc, c->crc, static_cast<z_off_t>(n)));
         e.tamanho += n;
-        e.comprimido += b->comprimido.size();
-        if (b->entrada.capacity() > reserva_.capacity()) reserva_ = std::move(b->entrada);
+        e.comprimido += saida.size();
+        livres_.push_back(c);
     };
     if (em_ordem_) {
         em_ordem_->enviar(std::move(trabalho), std::move(entregar));
@@ -170,6 +209,7 @@ void EscritorZip::enviar_bloco(bool ultimo) {
 
 void EscritorZip::fechar() {
     if (!aberta_) return;
+    atual();
     enviar_bloco(true);
     if (em_ordem_) em_ordem_->terminar();
     aberta_ = false;
