@@ -207,8 +207,8 @@ TEST(Motor, CabecalhoComColunasDemaisFalhaSoEssaPlanilha) {
                       ": o cabeçalho tem mais de 16384 colunas, mais do que uma planilha comporta"));
     EXPECT_EQ(e.ui.caixas().at(0).texto, "Processamento Finalizado!\n\nArquivos Base Gerados: 1\nErros Encontrados: 1");
     for (const char* pasta : {"Fora do Estado", "Relatorios Totais SEFAZ"}) {
-        EXPECT_FALSE(fs::exists(s.caminho() / pasta / "11111111000111 - NÃO CADASTRADA NO SISTEMA")) << pasta;
-        EXPECT_TRUE(fs::exists(s.caminho() / pasta / "22222222000122 - NÃO CADASTRADA NO SISTEMA")) << pasta;
+        EXPECT_FALSE(fs::exists(s.caminho() / pasta / caminho_utf8("11111111000111 - NÃO CADASTRADA NO SISTEMA"))) << pasta;
+        EXPECT_TRUE(fs::exists(s.caminho() / pasta / caminho_utf8("22222222000122 - NÃO CADASTRADA NO SISTEMA"))) << pasta;
     }
 }
 
@@ -226,7 +226,7 @@ TEST(Motor, CelulasQueFicamVaziasNaoSaoAusentes) {
     teste::AbaFalsa aba = aba_pasta(s.caminho());
     Execucao e;
     executar(aba, e);
-    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / "12345678000190 - Empresa Ação Ltda" /
+    const std::string txt = teste::ler_arquivo(s.caminho() / "Fora do Estado" / caminho_utf8("12345678000190 - Empresa Ação Ltda") /
                                                "Emitente_12345678000190_Fora_BA_04-2024.txt");
     const std::string tabela = txt.substr(txt.find("\r\n\r\n") + 4);
     EXPECT_EQ(tabela,
