@@ -248,6 +248,44 @@ TEST(Tabela, OrdenarPorData) {
     EXPECT_EQ(*ordenar_por_data(sem_data).celula(0, 0), "2");
 }
 
+TEST(Tabela, OrdenarPorDataComoOTextoDosNumeros) {
+    // Numbers made of digits and of bytes below '0', above '9' and above ASCII, in every length
+    // around the part the sort packs (nine characters), some missing, on a few dates and none;
+    // enough rows to be sorted in parts side by side. The order must be the plain stable sort's by
+    // date, then by number as text (missing last).
+    const std::string pecas[] = {"0", "9", "1", "12", "-", " ", "/", "A", "a", "é", "10", "99", "00"};
+    std::vector<std::string> numeros;
+    for (size_t i = 0; numeros.size() < 90000; ++i) {
+        std::string n;
+        for (size_t k = i, partes = 1 + i % 7; partes--; k = k / 13 + i % 5) n += pecas[k % std::size(pecas)];
+        numeros.push_back(i % 97 == 3 ? std::string() : n);
+    }
+    const char* datas[] = {"03/01/2024", "3/1/2024 10:00", "01/01/2024", "sem data", "31/12/2023"};
+    std::string csv = "Data_Emissao;Numero_NFe;id\n";
+    for (size_t i = 0; i < numeros.size(); ++i)
+        csv += std::string(datas[(i * 7) % std::size(datas)]) + ";" + numeros[i] + ";" + std::to_string(i) + "\n";
+    std::vector<size_t> esperada(numeros.size());
+    for (size_t i = 0; i < esperada.size(); ++i) esperada[i] = i;
+    const auto dia = [&](size_t i) -> uint32_t {
+        const std::string d = datas[(i * 7) % std::size(datas)];
+        const auto v = ler_data_dia_mes_ano(std::string_view(d).substr(0, 10));  // as the sort reads it
+        return v ? *v : UINT32_MAX;
+    };
+    std::stable_sort(esperada.begin(), esperada.end(), [&](size_t a, size_t b) {
+        if (dia(a) != dia(b)) return dia(a) < dia(b);
+        if (numeros[a].empty() != numeros[b].empty()) return numeros[b].empty();
+        return numeros[a] < numeros[b];  // the table holds UTF-8
+    });
+    arbenta::PoolTarefas pool(4);
+    for (arbenta::PoolTarefas* p : {static_cast<arbenta::PoolTarefas*>(nullptr), &pool}) {
+        const Tabela t = ordenar_por_data(Tabela(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1(latin1(csv)))), p);
+        ASSERT_EQ(t.linhas(), esperada.size());
+        size_t diferentes = 0;
+        for (size_t i = 0; i < t.linhas(); ++i) diferentes += std::string(*t.celula(i, 2)) != std::to_string(esperada[i]);
+        EXPECT_EQ(diferentes, 0u) << (p ? "em partes" : "de uma vez");
+    }
+}
+
 TEST(Tabela, DataDiaMesAno) {
     EXPECT_EQ(ler_data_dia_mes_ano("15/04/2024"), 20240415u);
     EXPECT_EQ(ler_data_dia_mes_ano("29/02/2024"), 20240229u);
@@ -353,7 +391,8 @@ TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
         return std::nullopt;
     });
     Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
-    filtrada.reordenar(3, [](size_t k) { return 2 - k; });
+    const uint32_t origens[] = {filtrada.linha_origem(2), filtrada.linha_origem(1), filtrada.linha_origem(0)};
+    filtrada.reordenar([&](size_t k) { return origens[k]; });
     // Transformed again: views into the texts of the first transformation stay valid.
     filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
     std::string r;
