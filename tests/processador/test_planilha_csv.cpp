@@ -162,6 +162,44 @@ TEST(PlanilhaCsv, ProjecaoGuardaSoOQueEscolhe) {
     }
 }
 
+TEST(PlanilhaCsv, LinhasDeTodoTamanhoNosLimitesDasLarguras) {
+    // Rows whose text ends just below, at and past each width of a record's cell ends (one byte
+    // below 256, two below 64 KB, four past), one after the other, whole and as a projection keeps
+    // them (with its own texts, which change a row's size).
+    std::string bytes = "a;b;c;d\n";
+    std::vector<size_t> tamanhos;
+    for (const size_t limite : {size_t{256}, size_t{65536}}) {
+        for (size_t t = limite - 3; t <= limite + 2; ++t) tamanhos.push_back(t);
+    }
+    for (size_t i = 0; i < tamanhos.size(); ++i) {
+        const size_t t = tamanhos[i];  // bytes of text: a, "b" and the two bytes of "cc"
+        bytes += std::string(t - 3, static_cast<char>('e' + i % 3)) + ";b;cc;\n1;;;\n";
+    }
+    ProjecaoDeTeste projecao;
+    OpcoesLeitura com_projecao;
+    com_projecao.projecao = &projecao;
+    const PlanilhaCsv inteiro = analisar_csv_latin1(bytes);
+    const PlanilhaCsv projetado = analisar_csv_latin1(bytes, com_projecao);
+    ASSERT_EQ(inteiro.linhas(), 2 * tamanhos.size());
+    ASSERT_EQ(projetado.linhas(), 2 * tamanhos.size());
+    for (size_t i = 0; i < tamanhos.size(); ++i) {
+        const std::string a(tamanhos[i] - 3, static_cast<char>('e' + i % 3));
+        EXPECT_EQ(*inteiro.celula(2 * i, 0), a) << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i, 1), "b") << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i, 2), "cc") << tamanhos[i];
+        EXPECT_FALSE(inteiro.celula(2 * i, 3)) << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i + 1, 0), "1") << tamanhos[i];
+        EXPECT_FALSE(inteiro.celula(2 * i + 1, 1)) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 0), a) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 1), "B!!!") << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 2), "cc") << tamanhos[i];
+        EXPECT_EQ(projetado.celula(2 * i, 3).has_value(), a.size() % 2 == 1) << tamanhos[i];
+        EXPECT_EQ(projetado.marca(2 * i), static_cast<uint8_t>(a.size())) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i + 1, 0), "1") << tamanhos[i];
+        EXPECT_FALSE(projetado.celula(2 * i + 1, 2)) << tamanhos[i];
+    }
+}
+
 TEST(PlanilhaCsv, ArquivoVazioNaoSeLe) {
     for (const char* bytes : {"", "\n\n", "  \r\n\t\n"}) {
         EXPECT_THROW(analisar_csv_latin1(bytes), ErroLeitura) << '"' << bytes << '"';
