@@ -7,6 +7,7 @@
 #include "core/planilha_nfe.h"
 #include "core/processador/motor.h"
 #include "core/tarefas.h"
+#include "platform/alocador.h"
 
 #include <chrono>
 #include <cstdio>
@@ -79,6 +80,8 @@ double megabytes_de_planilhas(const std::filesystem::path& pasta) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the program sets it.
+    arbenta::plataforma::configurar_alocador();
     bool pdf = true;
     unsigned threads = 0;
     std::string pasta;

@@ -7,6 +7,7 @@
 #include "gui/arbenta_app.h"
 #include "gui/comum/dialogos.h"
 #include "gui/comum/tema.h"
+#include "platform/alocador.h"
 #include "platform/encerramento.h"
 #include "platform/gerenciador_arquivos.h"
 
@@ -26,6 +27,7 @@
 using namespace arbenta;
 
 int main(int argc, char** argv) {
+    plataforma::configurar_alocador();
 #ifndef _WIN32
     // A write past the file-size limit then fails (EFBIG) and is reported like a full disk,
     // instead of ending the program and leaving its temporary files behind.

@@ -162,6 +162,44 @@ TEST(PlanilhaCsv, ProjecaoGuardaSoOQueEscolhe) {
     }
 }
 
+TEST(PlanilhaCsv, LinhasDeTodoTamanhoNosLimitesDasLarguras) {
+    // Rows whose text ends just below, at and past each width of a record's cell ends (one byte
+    // below 256, two below 64 KB, four past), one after the other, whole and as a projection keeps
+    // them (with its own texts, which change a row's size).
+    std::string bytes = "a;b;c;d\n";
+    std::vector<size_t> tamanhos;
+    for (const size_t limite : {size_t{256}, size_t{65536}}) {
+        for (size_t t = limite - 3; t <= limite + 2; ++t) tamanhos.push_back(t);
+    }
+    for (size_t i = 0; i < tamanhos.size(); ++i) {
+        const size_t t = tamanhos[i];  // bytes of text: a, "b" and the two bytes of "cc"
+        bytes += std::string(t - 3, static_cast<char>('e' + i % 3)) + ";b;cc;\n1;;;\n";
+    }
+    ProjecaoDeTeste projecao;
+    OpcoesLeitura com_projecao;
+    com_projecao.projecao = &projecao;
+    const PlanilhaCsv inteiro = analisar_csv_latin1(bytes);
+    const PlanilhaCsv projetado = analisar_csv_latin1(bytes, com_projecao);
+    ASSERT_EQ(inteiro.linhas(), 2 * tamanhos.size());
+    ASSERT_EQ(projetado.linhas(), 2 * tamanhos.size());
+    for (size_t i = 0; i < tamanhos.size(); ++i) {
+        const std::string a(tamanhos[i] - 3, static_cast<char>('e' + i % 3));
+        EXPECT_EQ(*inteiro.celula(2 * i, 0), a) << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i, 1), "b") << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i, 2), "cc") << tamanhos[i];
+        EXPECT_FALSE(inteiro.celula(2 * i, 3)) << tamanhos[i];
+        EXPECT_EQ(*inteiro.celula(2 * i + 1, 0), "1") << tamanhos[i];
+        EXPECT_FALSE(inteiro.celula(2 * i + 1, 1)) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 0), a) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 1), "B!!!") << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i, 2), "cc") << tamanhos[i];
+        EXPECT_EQ(projetado.celula(2 * i, 3).has_value(), a.size() % 2 == 1) << tamanhos[i];
+        EXPECT_EQ(projetado.marca(2 * i), static_cast<uint8_t>(a.size())) << tamanhos[i];
+        EXPECT_EQ(*projetado.celula(2 * i + 1, 0), "1") << tamanhos[i];
+        EXPECT_FALSE(projetado.celula(2 * i + 1, 2)) << tamanhos[i];
+    }
+}
+
 TEST(PlanilhaCsv, ArquivoVazioNaoSeLe) {
     for (const char* bytes : {"", "\n\n", "  \r\n\t\n"}) {
         EXPECT_THROW(analisar_csv_latin1(bytes), ErroLeitura) << '"' << bytes << '"';
@@ -246,6 +284,44 @@ TEST(Tabela, OrdenarPorData) {
 
     Tabela sem_data(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1("x;Numero_NFe\n2;b\n1;a\n")));
     EXPECT_EQ(*ordenar_por_data(sem_data).celula(0, 0), "2");
+}
+
+TEST(Tabela, OrdenarPorDataComoOTextoDosNumeros) {
+    // Numbers made of digits and of bytes below '0', above '9' and above ASCII, in every length
+    // around the part the sort packs (nine characters), some missing, on a few dates and none;
+    // enough rows to be sorted in parts side by side. The order must be the plain stable sort's by
+    // date, then by number as text (missing last).
+    const std::string pecas[] = {"0", "9", "1", "12", "-", " ", "/", "A", "a", "é", "10", "99", "00"};
+    std::vector<std::string> numeros;
+    for (size_t i = 0; numeros.size() < 90000; ++i) {
+        std::string n;
+        for (size_t k = i, partes = 1 + i % 7; partes--; k = k / 13 + i % 5) n += pecas[k % std::size(pecas)];
+        numeros.push_back(i % 97 == 3 ? std::string() : n);
+    }
+    const char* datas[] = {"03/01/2024", "3/1/2024 10:00", "01/01/2024", "sem data", "31/12/2023"};
+    std::string csv = "Data_Emissao;Numero_NFe;id\n";
+    for (size_t i = 0; i < numeros.size(); ++i)
+        csv += std::string(datas[(i * 7) % std::size(datas)]) + ";" + numeros[i] + ";" + std::to_string(i) + "\n";
+    std::vector<size_t> esperada(numeros.size());
+    for (size_t i = 0; i < esperada.size(); ++i) esperada[i] = i;
+    const auto dia = [&](size_t i) -> uint32_t {
+        const std::string d = datas[(i * 7) % std::size(datas)];
+        const auto v = ler_data_dia_mes_ano(std::string_view(d).substr(0, 10));  // as the sort reads it
+        return v ? *v : UINT32_MAX;
+    };
+    std::stable_sort(esperada.begin(), esperada.end(), [&](size_t a, size_t b) {
+        if (dia(a) != dia(b)) return dia(a) < dia(b);
+        if (numeros[a].empty() != numeros[b].empty()) return numeros[b].empty();
+        return numeros[a] < numeros[b];  // the table holds UTF-8
+    });
+    arbenta::PoolTarefas pool(4);
+    for (arbenta::PoolTarefas* p : {static_cast<arbenta::PoolTarefas*>(nullptr), &pool}) {
+        const Tabela t = ordenar_por_data(Tabela(std::make_shared<const PlanilhaCsv>(analisar_csv_latin1(latin1(csv)))), p);
+        ASSERT_EQ(t.linhas(), esperada.size());
+        size_t diferentes = 0;
+        for (size_t i = 0; i < t.linhas(); ++i) diferentes += std::string(*t.celula(i, 2)) != std::to_string(esperada[i]);
+        EXPECT_EQ(diferentes, 0u) << (p ? "em partes" : "de uma vez");
+    }
 }
 
 TEST(Tabela, DataDiaMesAno) {
@@ -353,7 +429,8 @@ TEST(Tabela, TransformacaoComPartesDoTextoETextosProprios) {
         return std::nullopt;
     });
     Tabela filtrada = t.filtrar([&](size_t i) { return i != 3; });
-    filtrada.reordenar(3, [](size_t k) { return 2 - k; });
+    const uint32_t origens[] = {filtrada.linha_origem(2), filtrada.linha_origem(1), filtrada.linha_origem(0)};
+    filtrada.reordenar([&](size_t k) { return origens[k]; });
     // Transformed again: views into the texts of the first transformation stay valid.
     filtrada.transformar(0, [](std::string_view v, std::string&) -> std::optional<std::string_view> { return v.substr(0, 2); });
     std::string r;

@@ -90,6 +90,7 @@ Tabela chaves_unicas(Tabela t, size_t col_chave, PoolTarefas* pool) {
             }
         }
     });
+    hashes = std::vector<uint32_t>();  // not needed past the lookup: its room goes before the new table's
     return t.filtrar([&](size_t i) { return !repetida[i]; });
 }
 

@@ -457,7 +457,8 @@ private:
         if (!projecao_->projetar(LinhaLida(lido, fins, nc_), saida)) return false;
         // Few cells kept, or a present cell that is empty (which only the map can tell from a
         // missing one): only the kept cells' ends, after the map of the columns they are.
-        const bool esparso = com_vazia_ || 4 + bytes_mapa_ + presentes_ * 2 < 2 + nc_ * 2;
+        const size_t largura = PlanilhaCsv::largura_fins(formato_fins(texto_linha_.size()));
+        const bool esparso = com_vazia_ || 4 + bytes_mapa_ + presentes_ * largura < 2 + nc_ * largura;
         if (esparso) {
             size_t k = 0;
             for (size_t c = 0; c < nc_; ++c) {
@@ -479,8 +480,8 @@ private:
     // ends, their text.
     void gravar(const char* texto, const uint32_t* fins, size_t k, const unsigned char* mapa, uint8_t marca) {
         const size_t n = k ? fins[k - 1] : 0;
-        const bool largo = n > UINT16_MAX;
-        const size_t w = largo ? 4 : 2;
+        const unsigned char formato = formato_fins(n);
+        const size_t w = PlanilhaCsv::largura_fins(formato);
         const size_t cabeca = mapa ? 4 + bytes_mapa_ : 2;
         const size_t tamanho = cabeca + k * w + n;
         if (blocos.empty() || kTamanhoBloco(blocos.size() - 1) - usados.back() < tamanho) {
@@ -491,7 +492,7 @@ private:
         }
         char* r = blocos.back().get() + usados.back();
         r[0] = static_cast<char>(marca);
-        r[1] = static_cast<char>((largo ? PlanilhaCsv::LARGO : 0) | (mapa ? PlanilhaCsv::ESPARSO : 0));
+        r[1] = static_cast<char>(formato | (mapa ? PlanilhaCsv::ESPARSO : 0));
         char* e = r + 2;
         if (mapa) {
             const auto kk = static_cast<uint16_t>(k);
@@ -500,11 +501,13 @@ private:
             e = r + cabeca;
         }
         for (size_t i = 0; i < k; ++i) {
-            if (largo) {
+            if (w == 4) {
                 std::memcpy(e + 4 * i, &fins[i], 4);
-            } else {
+            } else if (w == 2) {
                 const auto f = static_cast<uint16_t>(fins[i]);
                 std::memcpy(e + 2 * i, &f, 2);
+            } else {
+                e[i] = static_cast<char>(static_cast<unsigned char>(fins[i]));
             }
         }
         if (n) std::memcpy(e + k * w, texto, n);
@@ -514,6 +517,11 @@ private:
     }
 
     size_t kTamanhoBloco(size_t b) const { return capacidades_[b]; }
+
+    // The width of a record's cell ends, from the bytes of its text: the narrowest that holds them.
+    static unsigned char formato_fins(size_t bytes_texto) {
+        return bytes_texto > UINT16_MAX ? PlanilhaCsv::LARGO : bytes_texto <= UINT8_MAX ? PlanilhaCsv::CURTO : 0;
+    }
 
     size_t nc_;
     size_t bytes_mapa_;

@@ -135,10 +135,10 @@ public:
             n = k;
             fins = r + 4 + bytes_mapa_;
         }
-        const bool largo = formato & LARGO;
-        const char* texto = fins + n * (largo ? 4 : 2);
-        const uint32_t ini = posicao ? fim_celula(fins, posicao - 1, largo) : 0;
-        const uint32_t fim = fim_celula(fins, posicao, largo);
+        const size_t largura = largura_fins(formato);
+        const char* texto = fins + n * largura;
+        const uint32_t ini = posicao ? fim_celula(fins, posicao - 1, largura) : 0;
+        const uint32_t fim = fim_celula(fins, posicao, largura);
         // Every row's record keeps its cells' ends; an empty cell of a record without a map is
         // missing (only a projection's own text may be present and empty, in a record with one).
         if (ini == fim && !(formato & ESPARSO)) return std::nullopt;
@@ -159,11 +159,15 @@ private:
     friend class Montagem;
     friend class ParteLida;
     // A row's record: its mark, its format, [the count of its cells and a map of the columns
-    // they are], the end of each cell from the text's start (two bytes each, or four), the text.
+    // they are], the end of each cell from the text's start (one byte each, two, or four), the
+    // text.
     static constexpr unsigned char LARGO = 1;    // ends in four bytes (a row of 64 KB or more)
     static constexpr unsigned char ESPARSO = 2;  // only the cells the map names
-    static uint32_t fim_celula(const char* fins, size_t i, bool largo) {
-        if (largo) {
+    static constexpr unsigned char CURTO = 4;    // ends in one byte (a row of less than 256 bytes)
+    static size_t largura_fins(unsigned char formato) { return formato & LARGO ? 4 : formato & CURTO ? 1 : 2; }
+    static uint32_t fim_celula(const char* fins, size_t i, size_t largura) {
+        if (largura == 1) return static_cast<unsigned char>(fins[i]);
+        if (largura == 4) {
             uint32_t v;
             std::memcpy(&v, fins + 4 * i, 4);
             return v;
@@ -181,8 +185,8 @@ private:
             n = k;
             cabeca = 4 + bytes_mapa_;
         }
-        const bool largo = formato & LARGO;
-        return cabeca + n * (largo ? 4 : 2) + (n ? fim_celula(r + cabeca, n - 1, largo) : 0);
+        const size_t largura = largura_fins(formato);
+        return cabeca + n * largura + (n ? fim_celula(r + cabeca, n - 1, largura) : 0);
     }
 
     std::vector<std::string> nomes_;

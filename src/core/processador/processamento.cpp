@@ -343,12 +343,16 @@ private:
         if (!det_.tipo) s.log("⚠️ Coluna de Tipo de Operação não encontrada em " + nome_arq_ + ".");
         static constexpr ProjecaoNotas::Conjunto ordem[] = {ProjecaoNotas::VENDA, ProjecaoNotas::DEV_COMPRA,
                                                             ProjecaoNotas::DEV_VENDA, ProjecaoNotas::CANCELADA};
-        std::vector<uint8_t> conjunto(t.linhas());
-        executar_em_faixas(c_.pool, t.linhas(), size_t{1} << 15, [&](size_t de, size_t ate) {
-            for (size_t r = de; r < ate; ++r) conjunto[r] = ProjecaoNotas::conjunto(t.marca(r));
-        });
-        for (size_t i = 0; i < conjuntos_.size(); ++i)
-            conjuntos_[i].tabela = t.filtrar([&](size_t r) { return conjunto[r] == ordem[i]; });
+        {
+            std::vector<uint8_t> conjunto(t.linhas());
+            executar_em_faixas(c_.pool, t.linhas(), size_t{1} << 15, [&](size_t de, size_t ate) {
+                for (size_t r = de; r < ate; ++r) conjunto[r] = ProjecaoNotas::conjunto(t.marca(r));
+            });
+            for (size_t i = 0; i < conjuntos_.size(); ++i)
+                conjuntos_[i].tabela = t.filtrar([&](size_t r) { return conjunto[r] == ordem[i]; });
+        }
+        // The sets hold every row now: the whole table goes before they are sorted.
+        t = Tabela();
         const size_t vendas = conjuntos_[0].tabela.linhas(), dev_compras = conjuntos_[1].tabela.linhas(),
                      dev_vendas = conjuntos_[2].tabela.linhas(), canceladas = conjuntos_[3].tabela.linhas();
         if (det_.tipo && dev_vendas + dev_compras > 0) {

@@ -133,49 +133,55 @@ Tabela ordenar_por_data(Tabela tabela, PoolTarefas* pool) {
     if (!col_data || tabela.linhas() == 0) return tabela;
     const auto col_numero = tabela.indice("Numero_NFe");
 
-    // Each row's keys packed into two integers: the date (undated rows last) with the missing-number
-    // flag, then the number's first eight bytes, big-endian and zero-padded, which order like the
-    // text. Only rows equal on both look at the whole number; the position breaks the last ties, so
-    // the sort is stable.
+    // Each row's keys packed into 64 bits: the date (undated rows last) with the missing-number
+    // flag, then the number's first nine characters, four bits each, which order like the text
+    // (0 past its end, a digit as 2 to 11, any other byte as 1 below '0' or 12 above '9', after
+    // which nothing more is packed). Only rows equal on all of it look at the whole number; the
+    // position breaks the last ties, so the sort is stable. Twelve bytes a row.
     struct Chave {
-        uint32_t data_e_falta;
+        uint32_t alto;
+        uint32_t baixo;
         uint32_t posicao;
-        uint64_t prefixo;
     };
-    constexpr uint32_t sem_data = uint32_t{1} << 30;  // after every date (yyyymmdd < 2^27)
+    constexpr uint64_t sem_data = (uint64_t{1} << 27) - 1;  // after every date (yyyymmdd < 2^27 - 1)
+    constexpr size_t caracteres = 9;
     std::vector<Chave> chaves(tabela.linhas());
     executar_em_faixas(pool, chaves.size(), kLinhasPorFaixa, [&](size_t de, size_t ate) {
         for (size_t i = de; i < ate; ++i) {
             tabela.antecipar(i);
-            Chave& k = chaves[i];
-            k.posicao = static_cast<uint32_t>(i);
-            uint32_t data = sem_data;
+            uint64_t data = sem_data;
             if (const Celula d = tabela.celula(i, *col_data)) {
                 // The first ten characters: a date is ASCII, so ten bytes say the same.
                 if (auto v = ler_data_dia_mes_ano(d->substr(0, 10))) data = *v;
             }
             const Celula n = col_numero ? tabela.celula(i, *col_numero) : Celula(std::string_view());
-            k.data_e_falta = (data << 1) | (n ? 0u : 1u);
-            k.prefixo = 0;
+            uint64_t k = ((data << 1) | (n ? 0u : 1u)) << (4 * caracteres);
             if (n) {
-                for (size_t b = 0; b < 8; ++b) {
-                    const uint64_t byte = b < n->size() ? static_cast<unsigned char>((*n)[b]) : 0u;
-                    k.prefixo |= byte << (56 - 8 * b);
+                for (size_t b = 0; b < caracteres && b < n->size(); ++b) {
+                    const auto c = static_cast<unsigned char>((*n)[b]);
+                    const uint64_t v = c < '0' ? 1 : c > '9' ? 12 : 2 + (c - '0');
+                    k |= v << (4 * (caracteres - 1 - b));
+                    if (v == 1 || v == 12) break;
                 }
             }
+            chaves[i] = {static_cast<uint32_t>(k >> 32), static_cast<uint32_t>(k), static_cast<uint32_t>(i)};
         }
     });
     const auto numero = [&](uint32_t posicao) {
         return col_numero ? tabela.celula(posicao, *col_numero).value_or(std::string_view()) : std::string_view();
     };
     const auto antes = [&numero](const Chave& a, const Chave& b) {
-        if (a.data_e_falta != b.data_e_falta) return a.data_e_falta < b.data_e_falta;
-        if (a.prefixo != b.prefixo) return a.prefixo < b.prefixo;
+        if (a.alto != b.alto) return a.alto < b.alto;
+        if (a.baixo != b.baixo) return a.baixo < b.baixo;
         if (const int c = numero(a.posicao).compare(numero(b.posicao))) return c < 0;
         return a.posicao < b.posicao;
     };
     ordenar_em_partes(chaves.data(), chaves.data() + chaves.size(), antes, pool, pool ? 2 * std::bit_width(pool->threads()) : 0);
-    tabela.reordenar(chaves.size(), [&chaves](size_t k) { return chaves[k].posicao; });
+    // Each place's spreadsheet row into its key (no room for a second list of rows), then the rows.
+    executar_em_faixas(pool, chaves.size(), kLinhasPorFaixa, [&](size_t de, size_t ate) {
+        for (size_t k = de; k < ate; ++k) chaves[k].alto = tabela.linha_origem(chaves[k].posicao);
+    });
+    tabela.reordenar([&chaves](size_t k) { return chaves[k].alto; });
     return tabela;
 }
 

@@ -116,12 +116,11 @@ public:
         }
         return t;
     }
-    // Puts the rows in a new order: row k becomes the row at position posicao(k) of this table.
-    template <class Posicao>
-    void reordenar(size_t n, Posicao posicao) {
-        std::vector<uint32_t> novas(n);
-        for (size_t k = 0; k < n; ++k) novas[k] = linhas_[posicao(k)];
-        linhas_ = std::move(novas);
+    // Puts the rows in a new order, in the room they hold: row k becomes the spreadsheet's row
+    // origem(k) (a row number from linha_origem, taken before the first change).
+    template <class Origem>
+    void reordenar(Origem origem) {
+        for (size_t k = 0; k < linhas_.size(); ++k) linhas_[k] = origem(k);
     }
 
 private:
